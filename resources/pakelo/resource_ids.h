@@ -1,0 +1,2 @@
+#pragma once
+// Command, control and resource numbers of Pakelo.exe, grouped by menu and dialog.

@@ -1,0 +1,113 @@
+#include "tests/support/test_paths.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+std::string TestProgramFolder() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+std::string BuildBinFolder() {
+    std::string tests = TestProgramFolder();  // ...\build\tests\ .
+    std::string build = tests.substr(0, tests.find_last_of('\\', tests.size() - 2) + 1);
+    return build + "bin\\";
+}
+
+static void RemoveTree(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string full = folder + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(full + "\\");
+            } else {
+                SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(full.c_str());
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+std::string MakeScratchFolder(const std::string& name) {
+    std::string root = TestProgramFolder() + "scratch\\";
+    CreateDirectoryA(root.c_str(), nullptr);
+    std::string folder = root + name + "\\";
+    RemoveTree(folder);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* contents) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return false;
+    contents->clear();
+    char block[65536];
+    size_t got;
+    while ((got = fread(block, 1, sizeof block, file)) > 0) contents->append(block, got);
+    fclose(file);
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& contents) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+    return fclose(file) == 0 && ok;
+}
+
+std::string UnixPath(const std::string& windowsPath) {
+    // Wine maps drive Z: to the Unix root; the build and scratch folders live there.
+    std::string path = windowsPath;
+    if (path.size() >= 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':') path = path.substr(2);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+int RunUnixCommand(const std::string& commandLine) {
+    // Wine starts a Unix program given by its Unix path, but neither waits for it
+    // nor passes its exit code back: the shell writes the code into a file (under
+    // a temporary name, renamed when complete) and this waits for that file.
+    static int counter = 0;
+    char statusName[64];
+    snprintf(statusName, sizeof statusName, "unix_status_%lu_%d", GetCurrentProcessId(), counter++);
+    std::string statusPath = TestProgramFolder() + statusName;
+    DeleteFileA(statusPath.c_str());
+    std::string script = "( " + commandLine + " ); echo $? > '" + UnixPath(statusPath) +
+                         ".part' && mv '" + UnixPath(statusPath) + ".part' '" + UnixPath(statusPath) + "'";
+    std::string line = "/bin/sh -c \"";
+    for (char c : script) {
+        if (c == '"' || c == '\\') line += '\\';
+        line += c;
+    }
+    line += "\"";
+    int wideLength = MultiByteToWideChar(CP_ACP, 0, line.c_str(), -1, nullptr, 0);
+    std::vector<wchar_t> wide(wideLength);
+    MultiByteToWideChar(CP_ACP, 0, line.c_str(), -1, wide.data(), wideLength);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return -1;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::string status;
+    for (int waited = 0; !ReadWholeFile(statusPath, &status); waited += 10) {
+        if (waited > 600000) return -1;
+        Sleep(10);
+    }
+    DeleteFileA(statusPath.c_str());
+    return atoi(status.c_str());
+}
