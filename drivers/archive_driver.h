@@ -22,8 +22,7 @@ public:
     virtual int32_t MakeSfx(const char* archivePath, const char* destinationFolder) = 0;
     virtual void DeleteMembers(const char* archivePath, const char* memberList) = 0;
 
-protected:
-    ~ArchiveDriver() = default;  // Drivers own no resources; they are deleted through their own type.
+    virtual ~ArchiveDriver() = default;  // Drivers own no resources; the table deletes them.
 };
 
 extern ArchiveDriver* DriverTable[DriverCount];
