@@ -7,6 +7,7 @@
 #include "common/path_utils.h"
 #include "common/text.h"
 #include "drivers/formats.h"
+#include "resources/pakelo/resource_ids.h"
 
 // Replaces every backslash of the member names by a slash (the views and the
 // folder filters work with slashes), counts the file members and adds up their
@@ -40,8 +41,7 @@ static bool FileBeginsWithMz(const char* path) {
 }
 
 static void SetDialogLine(HWND dialog, const char* text) {
-    // The progress dialog's message line.
-    if (dialog) SetDlgItemTextA(dialog, 1225, text);
+    if (dialog) SetDlgItemTextA(dialog, IDC_SHARED_STATIC, text);
 }
 
 int BuildArchiveViews(HWND dialog, HWND window, HWND bar) {

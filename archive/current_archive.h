@@ -14,7 +14,8 @@ extern ArchiveEntry EntryTable[EntryTableCapacity + 1];
 constexpr int TypeExtensionSlotSize = 10;
 constexpr int TypeNameSlotSize = 80;
 
-// The one open archive. LoadArchive fills the first part; the views and the
+// The one open archive (the progress dialog's cancel flag, CancelRequested,
+// lives with that dialog in archive/shared_dialogs.h). LoadArchive fills the first part; the views and the
 // type tables exist from BuildArchiveViews until CloseArchive.
 struct CurrentArchiveRecord {
     char ArchivePath[MAX_PATH];
@@ -25,7 +26,6 @@ struct CurrentArchiveRecord {
     uint8_t AllInFolders;          // Every member lies inside some folder.
     uint8_t HasRootedNames;        // Some member name begins with a separator.
     uint8_t IsSelfExtracting;      // The file begins with "MZ".
-    uint8_t CancelRequested;       // The progress dialog's button was pressed.
     uint8_t ViewsBusy;             // A view build or a sort is running (it dispatches messages).
 
     // Slot n of both tables is image n of the large and small icon lists.

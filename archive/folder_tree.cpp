@@ -79,7 +79,8 @@ bool BuildFolderTree(HWND window, HWND bar) {
 void ShowSelectedFolder(HWND window) {
     if (!CurrentArchive.IsOpen) return;
     char folder[MAX_PATH];
-    TreeSelectionPath(ArchiveTreeView(window), FileNamePart(CurrentArchive.ArchivePath), folder, sizeof folder);
+    if (!TreeSelectionPath(ArchiveTreeView(window), FileNamePart(CurrentArchive.ArchivePath), folder, sizeof folder))
+        return;  // A folder path longer than a path can be: the list stays as it is.
     if (strcmp(folder, "----") == 0) {
         FillMemberList(window, "", nullptr);
     } else if (folder[0] == '\0') {

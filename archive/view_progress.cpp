@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "archive/current_archive.h"
+#include "archive/shared_dialogs.h"
 
 void DispatchOnePendingMessage(HWND dialog) {
     MSG message;
@@ -20,7 +20,7 @@ void DispatchOnePendingMessage(HWND dialog) {
 bool ViewProgressStep(const ViewProgress* progress, int position) {
     if (!progress || (!progress->dialog && !progress->bar)) return true;
     DispatchOnePendingMessage(progress->dialog);
-    if (CurrentArchive.CancelRequested) return false;
+    if (CancelRequested) return false;
     if (progress->bar) SendMessageA(progress->bar, PBM_SETPOS, (WPARAM)position, 0);
     return true;
 }
