@@ -5,7 +5,6 @@
 #include "app/main_window.h"
 #include "archive/shared_dialogs.h"
 #include "drivers/archive_driver.h"
-#include "settings/history_file.h"
 
 ArchiveDriver* DriverTable[DriverCount];
 int DetectFormatByExtension(const char*) { return -1; }
@@ -25,4 +24,3 @@ int ShowOpeningProgress(HWND mainWindow, const char*, OpeningBuildFunction build
 
 HMENU ContextMenus;
 uint8_t BusyState;
-void AddToHistory(const char*) {}
