@@ -45,6 +45,7 @@ static void SetDialogLine(HWND dialog, const char* text) {
 }
 
 int BuildArchiveViews(HWND dialog, HWND window, HWND bar) {
+    ResetDispatchInterval();
     ViewProgress progress = {dialog, dialog ? bar : nullptr};
     const ViewProgress* steps = dialog ? &progress : nullptr;
     const char* archiveName = FileNamePart(CurrentArchive.ArchivePath);

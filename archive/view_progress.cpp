@@ -4,7 +4,16 @@
 
 #include "archive/shared_dialogs.h"
 
+static DWORD lastLook;
+static bool lookNow = true;
+
+void ResetDispatchInterval() { lookNow = true; }
+
 void DispatchOnePendingMessage(HWND dialog) {
+    DWORD now = GetTickCount();
+    if (!lookNow && now - lastLook < DispatchIntervalMs) return;
+    lookNow = false;
+    lastLook = now;
     MSG message;
     if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return;
     if (message.message == WM_QUIT) {
