@@ -1,0 +1,12 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Small helpers shared by the ZIP tests: deterministic contents and a way to
+// lay out a folder of files.
+std::string CompressibleText(size_t length);
+std::string RandomBytes(size_t length, uint32_t seed);
+// Writes `contents` to folder + relative name, creating the folders on the way
+// (the name uses '\').
+bool PutFile(const std::string& folder, const std::string& relativeName, const std::string& contents);
+std::string ShellQuote(const std::string& text);
