@@ -297,7 +297,7 @@ bool WriteMemberData(HANDLE source, ZipFile* out, CentralEntry* entry, int level
     for (bool atEnd = false; ok && !atEnd;) {
         DWORD got = 0;
         if (!ReadFile(source, input.data(), static_cast<DWORD>(input.size()), &got, nullptr)) {
-            *detail = "cannot read the file";
+            *detail = "a file to add cannot be read";
             ok = false;
             break;
         }
@@ -337,10 +337,11 @@ bool WriteMemberData(HANDLE source, ZipFile* out, CentralEntry* entry, int level
 }
 
 bool AddSource(const ZipSource& source, const ZipWriteOptions& options, ZipFile* out,
-               CentralEntry* entry, std::string* detail) {
+               CentralEntry* entry, std::string* detail, bool* sourceFailed) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(source.path.c_str(), GetFileExInfoStandard, &data)) {
         *detail = source.path + ": cannot be read";
+        *sourceFailed = true;
         return false;
     }
     entry->name = source.name;
@@ -368,6 +369,7 @@ bool AddSource(const ZipSource& source, const ZipWriteOptions& options, ZipFile*
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         *detail = source.path + ": cannot be opened";
+        *sourceFailed = true;
         return false;
     }
     bool encrypted = options.password != nullptr;
@@ -431,7 +433,7 @@ bool MakeTemporaryBeside(const char* path, std::string* temporary) {
 // of `old` (those not replaced), the new sources, and the directory.
 bool BuildArchive(const char* outputPath, const char* prefixPath, ZipFile* oldFile, const ZipDirectory* old,
                   const std::vector<ZipSource>& sources, const ZipWriteOptions& options, ZipWriteReport report,
-                  void* context, std::string* detail) {
+                  void* context, std::string* detail, bool* sourceFailed) {
     ZipFile out;
     if (!CreateForWriting(&out, outputPath)) {
         *detail = "cannot create the new archive";
@@ -452,7 +454,7 @@ bool BuildArchive(const char* outputPath, const char* prefixPath, ZipFile* oldFi
     std::vector<bool> sourceDone(sources.size(), false);
     auto addSource = [&](size_t index, bool replaced) {
         CentralEntry entry;
-        if (!AddSource(sources[index], options, &out, &entry, detail)) return false;
+        if (!AddSource(sources[index], options, &out, &entry, detail, sourceFailed)) return false;
         sourceDone[index] = true;
         entries.push_back(entry);
         if (report) {
@@ -518,7 +520,7 @@ std::string FoldMemberName(const std::string& name) {
     return folded;
 }
 
-bool WriteZipArchive(const char* archivePath, const std::vector<ZipSource>& sources,
+ZipWriteResult WriteZipArchive(const char* archivePath, const std::vector<ZipSource>& sources,
                      const ZipWriteOptions& options, ZipWriteReport report, void* context,
                      std::string* detail) {
     ZipFile oldFile;
@@ -530,22 +532,22 @@ bool WriteZipArchive(const char* archivePath, const std::vector<ZipSource>& sour
             if (status != ZipStatus::Ok) {
                 CloseFile(&oldFile);
                 *detail = "the existing file is not a usable ZIP archive (" + *detail + ")";
-                return false;
+                return ZipWriteResult::ArchiveUnusable;
             }
             haveOld = true;
         }
     } else if (GetFileAttributesA(archivePath) != INVALID_FILE_ATTRIBUTES) {
         *detail = "the existing archive cannot be read";
-        return false;
+        return ZipWriteResult::ArchiveUnusable;
     }
     std::string temporary;
     if (!MakeTemporaryBeside(archivePath, &temporary)) {
         CloseFile(&oldFile);
         *detail = "cannot create a file beside the archive";
-        return false;
+        return ZipWriteResult::WriteFailed;
     }
     // An old self-extracting prefix stays in front of the members.
-    bool ok = true;
+    bool ok = true, sourceFailed = false;
     std::string prefixCopy;
     if (haveOld && old.prefixSize > 0) {
         ok = MakeTemporaryBeside(archivePath, &prefixCopy);
@@ -559,7 +561,7 @@ bool WriteZipArchive(const char* archivePath, const std::vector<ZipSource>& sour
     }
     ok = ok && BuildArchive(temporary.c_str(), prefixCopy.empty() ? nullptr : prefixCopy.c_str(),
                             haveOld ? &oldFile : nullptr, haveOld ? &old : nullptr, sources, options, report,
-                            context, detail);
+                            context, detail, &sourceFailed);
     CloseFile(&oldFile);
     if (!prefixCopy.empty()) DeleteFileA(prefixCopy.c_str());
     if (ok && !MoveFileExA(temporary.c_str(), archivePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -567,7 +569,8 @@ bool WriteZipArchive(const char* archivePath, const std::vector<ZipSource>& sour
         ok = false;
     }
     if (!ok) DeleteFileA(temporary.c_str());
-    return ok;
+    if (ok) return ZipWriteResult::Ok;
+    return sourceFailed ? ZipWriteResult::SourceFailed : ZipWriteResult::WriteFailed;
 }
 
 bool WriteSelfExtracting(const char* archivePath, const char* stubPath, const char* programPath,
@@ -587,8 +590,9 @@ bool WriteSelfExtracting(const char* archivePath, const char* stubPath, const ch
     bool ok = MakeTemporaryBeside(programPath, &temporary);
     if (!ok) *detail = "cannot create a file beside the program";
     ZipWriteOptions options;
+    bool sourceFailed = false;
     ok = ok && BuildArchive(temporary.c_str(), stubPath, &oldFile, &old, std::vector<ZipSource>(), options, nullptr,
-                            nullptr, detail);
+                            nullptr, detail, &sourceFailed);
     CloseFile(&oldFile);
     if (ok && !MoveFileExA(temporary.c_str(), programPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         *detail = "cannot create the program";

@@ -31,7 +31,14 @@ typedef void (*ZipWriteReport)(void* context, const ZipWrittenMember& member);
 // name (compared without regard to ASCII case). The new archive is written beside
 // the old one and swapped in only when complete, so any failure leaves the old
 // archive as it was. Members over 4 GB and archives over 4 GB get ZIP64 records.
-bool WriteZipArchive(const char* archivePath, const std::vector<ZipSource>& sources,
+enum class ZipWriteResult {
+    Ok,
+    SourceFailed,      // A file to add could not be read.
+    ArchiveUnusable,   // The existing file is not a ZIP archive that can be read.
+    WriteFailed,       // The new archive could not be written or swapped in.
+};
+
+ZipWriteResult WriteZipArchive(const char* archivePath, const std::vector<ZipSource>& sources,
                      const ZipWriteOptions& options, ZipWriteReport report, void* context,
                      std::string* detail);
 

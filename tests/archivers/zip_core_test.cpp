@@ -84,10 +84,10 @@ TEST(ZipCore, RoundTripThroughOwnReaderAndInfoZip) {
         ZipWriteOptions options;
         options.level = level;
         std::string detail;
-        ASSERT_TRUE(WriteZipArchive(archive.c_str(),
+        ASSERT_EQ(WriteZipArchive(archive.c_str(),
                                     Sources(in, {"text.txt", "noise.bin", "empty.txt", "sub/", "sub/deep.txt",
                                                  "hollow/"}),
-                                    options, nullptr, nullptr, &detail))
+                                    options, nullptr, nullptr, &detail), ZipWriteResult::Ok)
             << detail;
         ReadBack back = ReadAll(archive);
         ASSERT_EQ(back.status, ZipStatus::Ok);
@@ -119,8 +119,8 @@ TEST(ZipCore, EncryptedMembersReadWithThePasswordOnly) {
     ZipWriteOptions options;
     options.password = "pa55-ワード";
     std::string detail;
-    ASSERT_TRUE(WriteZipArchive(archive.c_str(), Sources(folder, {"secret.txt", "stored.bin"}), options, nullptr,
-                                nullptr, &detail))
+    ASSERT_EQ(WriteZipArchive(archive.c_str(), Sources(folder, {"secret.txt", "stored.bin"}), options, nullptr,
+                                nullptr, &detail), ZipWriteResult::Ok)
         << detail;
 
     ReadBack good = ReadAll(archive, "pa55-ワード");
@@ -137,7 +137,7 @@ TEST(ZipCore, EncryptedMembersReadWithThePasswordOnly) {
     // Info-ZIP and 7-Zip read the encryption too (ASCII password on their side).
     std::string ascii = folder + "ascii.zip";
     options.password = "s3cret";
-    ASSERT_TRUE(WriteZipArchive(ascii.c_str(), Sources(folder, {"secret.txt"}), options, nullptr, nullptr, &detail));
+    ASSERT_EQ(WriteZipArchive(ascii.c_str(), Sources(folder, {"secret.txt"}), options, nullptr, nullptr, &detail), ZipWriteResult::Ok);
     EXPECT_EQ(RunUnixCommand("unzip -qq -P s3cret " + ShellQuote(UnixPath(ascii)) + " -d " +
                              ShellQuote(UnixPath(folder + "u\\"))), 0);
     std::string got;
@@ -154,10 +154,10 @@ TEST(ZipCore, AddingReplacesSameNamesAndFailureKeepsTheOldArchive) {
     std::string archive = folder + "u.zip";
     ZipWriteOptions options;
     std::string detail;
-    ASSERT_TRUE(WriteZipArchive(archive.c_str(), Sources(folder, {"a.txt", "b.txt"}), options, nullptr, nullptr, &detail));
+    ASSERT_EQ(WriteZipArchive(archive.c_str(), Sources(folder, {"a.txt", "b.txt"}), options, nullptr, nullptr, &detail), ZipWriteResult::Ok);
     ASSERT_TRUE(PutFile(folder, "A.TXT", "second a"));  // Same file on Windows, new contents.
     ASSERT_TRUE(PutFile(folder, "c.txt", "c"));
-    ASSERT_TRUE(WriteZipArchive(archive.c_str(), Sources(folder, {"A.TXT", "c.txt"}), options, nullptr, nullptr, &detail));
+    ASSERT_EQ(WriteZipArchive(archive.c_str(), Sources(folder, {"A.TXT", "c.txt"}), options, nullptr, nullptr, &detail), ZipWriteResult::Ok);
     ReadBack back = ReadAll(archive);
     ASSERT_EQ(back.members.size(), 3u);
     EXPECT_EQ(back.members[0].first, "A.TXT");
@@ -168,7 +168,7 @@ TEST(ZipCore, AddingReplacesSameNamesAndFailureKeepsTheOldArchive) {
     std::string before;
     ASSERT_TRUE(ReadWholeFile(archive, &before));
     std::vector<ZipSource> broken = Sources(folder, {"b.txt", "missing.txt"});
-    EXPECT_FALSE(WriteZipArchive(archive.c_str(), broken, options, nullptr, nullptr, &detail));
+    EXPECT_NE(WriteZipArchive(archive.c_str(), broken, options, nullptr, nullptr, &detail), ZipWriteResult::Ok);
     std::string after;
     ASSERT_TRUE(ReadWholeFile(archive, &after));
     EXPECT_TRUE(before == after);
@@ -180,8 +180,8 @@ TEST(ZipCore, AddingReplacesSameNamesAndFailureKeepsTheOldArchive) {
 
     // A file that is not a ZIP archive is never overwritten by adding to it.
     ASSERT_TRUE(PutFile(folder, "not.zip", "plain text, not an archive"));
-    EXPECT_FALSE(WriteZipArchive((folder + "not.zip").c_str(), Sources(folder, {"c.txt"}), options, nullptr, nullptr,
-                                 &detail));
+    EXPECT_NE(WriteZipArchive((folder + "not.zip").c_str(), Sources(folder, {"c.txt"}), options, nullptr, nullptr,
+                                 &detail), ZipWriteResult::Ok);
     ASSERT_TRUE(ReadWholeFile(folder + "not.zip", &after));
     EXPECT_EQ(after, "plain text, not an archive");
 }
@@ -193,7 +193,7 @@ TEST(ZipCore, SelfExtractingPrefixIsFoundThroughTheEndRecord) {
     std::string archive = folder + "m.zip";
     ZipWriteOptions options;
     std::string detail;
-    ASSERT_TRUE(WriteZipArchive(archive.c_str(), Sources(folder, {"m.txt"}), options, nullptr, nullptr, &detail));
+    ASSERT_EQ(WriteZipArchive(archive.c_str(), Sources(folder, {"m.txt"}), options, nullptr, nullptr, &detail), ZipWriteResult::Ok);
     // Made by us (offsets moved) and by plain concatenation (offsets not moved).
     std::string program = folder + "m.exe";
     ASSERT_TRUE(WriteSelfExtracting(archive.c_str(), (folder + "stub.exe").c_str(), program.c_str(), &detail)) << detail;
@@ -218,31 +218,9 @@ TEST(ZipCore, Zip64RecordsCarrySizesPast4GB) {
     // A hand-made archive: one member of 5 GB as the ZIP64 fields give it, and a
     // ZIP64 end record with its locator; Info-ZIP writes the same with -fz.
     std::string folder = MakeScratchFolder("zip_core_zip64");
-    std::string name = "huge.bin";
     std::string data = "not really compressed";
     const uint64_t huge = 5ull << 30;
-    std::string bytes;
-    auto put16 = [&](uint16_t v) { bytes.push_back(char(v)), bytes.push_back(char(v >> 8)); };
-    auto put32 = [&](uint32_t v) { put16(uint16_t(v)), put16(uint16_t(v >> 16)); };
-    auto put64 = [&](uint64_t v) { put32(uint32_t(v)), put32(uint32_t(v >> 32)); };
-    put32(LocalHeaderSignature);
-    put16(45), put16(0), put16(8), put16(0), put16(0x21), put32(0), put32(0xFFFFFFFF), put32(0xFFFFFFFF);
-    put16(uint16_t(name.size())), put16(20);
-    bytes += name;
-    put16(1), put16(16), put64(huge), put64(data.size());
-    bytes += data;
-    uint64_t central = bytes.size();
-    put32(CentralHeaderSignature);
-    put16(45), put16(45), put16(0), put16(8), put16(0), put16(0x21), put32(0), put32(0xFFFFFFFF), put32(0xFFFFFFFF);
-    put16(uint16_t(name.size())), put16(20), put16(0), put16(0), put16(0), put32(0), put32(0);
-    bytes += name;
-    put16(1), put16(16), put64(huge), put64(data.size());
-    uint64_t centralEnd = bytes.size();
-    put32(Zip64EndRecordSignature), put64(44), put16(45), put16(45), put32(0), put32(0);
-    put64(1), put64(1), put64(centralEnd - central), put64(central);
-    put32(Zip64LocatorSignature), put32(0), put64(centralEnd), put32(1);
-    put32(EndRecordSignature), put16(0), put16(0), put16(0xFFFF), put16(0xFFFF);
-    put32(0xFFFFFFFF), put32(0xFFFFFFFF), put16(0);
+    std::string bytes = HandMadeZip64Archive("huge.bin", data, huge);
     ASSERT_TRUE(WriteWholeFile(folder + "big.zip", bytes));
 
     ZipDirectory directory;
@@ -268,7 +246,7 @@ TEST(ZipCore, DamagedArchivesGiveErrorsAndNeverRunAway) {
     std::string archive = folder + "good.zip";
     ZipWriteOptions options;
     std::string detail;
-    ASSERT_TRUE(WriteZipArchive(archive.c_str(), Sources(folder, {"a.txt", "b.txt"}), options, nullptr, nullptr, &detail));
+    ASSERT_EQ(WriteZipArchive(archive.c_str(), Sources(folder, {"a.txt", "b.txt"}), options, nullptr, nullptr, &detail), ZipWriteResult::Ok);
     std::string good;
     ASSERT_TRUE(ReadWholeFile(archive, &good));
     size_t end = good.size() - EndRecordSize;
