@@ -3,9 +3,17 @@
 #include "common/text.h"
 #include "settings/settings.h"
 
+// The file's full path in ConfigFolder. A full path rather than a change of the
+// current directory: should ConfigFolder be missing, a bare name would reach a
+// file of the same name in whatever folder happens to be current.
+static bool ConfigFilePath(const char* name, const char* suffix, char (&path)[MAX_PATH]) {
+    return ConfigFolder[0] && FormatText(path, sizeof path, "%s%s%s", ConfigFolder, name, suffix);
+}
+
 HANDLE OpenConfigFileForReading(const char* name) {
-    SetCurrentDirectoryA(ConfigFolder);
-    return CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    char path[MAX_PATH];
+    if (!ConfigFilePath(name, "", path)) return INVALID_HANDLE_VALUE;
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -36,16 +44,15 @@ static bool WriteAll(HANDLE file, const void* bytes, size_t size) {
 }
 
 bool ReplaceConfigFile(const char* name, const void* bytes, size_t size) {
-    SetCurrentDirectoryA(ConfigFolder);
     // The new contents go to "<name>.new" first, as "Pakelo.cfg" does.
-    char scratch[MAX_PATH];
-    if (!FormatText(scratch, sizeof scratch, "%s.new", name)) return false;
+    char path[MAX_PATH], scratch[MAX_PATH];
+    if (!ConfigFilePath(name, "", path) || !ConfigFilePath(name, ".new", scratch)) return false;
     HANDLE file = CreateFileA(scratch, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     bool complete = WriteAll(file, bytes, size) && FlushFileBuffers(file);
     CloseHandle(file);
-    if (complete && MoveFileExA(scratch, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (complete && MoveFileExA(scratch, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     DeleteFileA(scratch);
     return false;

@@ -3,9 +3,8 @@
 
 #include <cstddef>
 
-// The small files of ConfigFolder ("Pakelo.his", "Pakelo.key", "Pakelo.tob"...).
-// Each is reached by its bare name after ConfigFolder has been made the current
-// directory.
+// The small files of ConfigFolder ("Pakelo.his", "Pakelo.key", "Pakelo.tob"),
+// each named by its bare file name and reached through ConfigFolder.
 
 // Opens the file for reading (shared reading allowed); INVALID_HANDLE_VALUE when
 // it does not exist or cannot be opened.

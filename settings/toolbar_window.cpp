@@ -8,9 +8,18 @@
 static const int ImageSize = 16;
 static const COLORREF TransparentColour = RGB(255, 0, 255);
 
-// The toolbar does not own its image list; the one of the latest toolbar is kept
-// here and replaced when a toolbar is created again.
-static HIMAGELIST toolbarImages = nullptr;
+// The thirteen pictures, made once: a toolbar does not own its image list, and
+// every toolbar of the process shows the same pictures, so the list lives as long
+// as the process.
+static HIMAGELIST ToolbarImages(HINSTANCE instance) {
+    static HIMAGELIST images = nullptr;
+    if (!images) {
+        // The picture strip paints its background magenta; the image list masks it.
+        images = ImageList_LoadImageA(instance, MAKEINTRESOURCEA(IDB_TOOLBAR), ImageSize, 0,
+                                      TransparentColour, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+    }
+    return images;
+}
 
 static HWND ToolbarOf(HWND mainWindow) { return GetDlgItem(mainWindow, IDC_TOOLBAR); }
 
@@ -34,12 +43,7 @@ HWND CreateToolbar(HWND mainWindow) {
     SendMessageA(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(ImageSize, ImageSize));
     SendMessageA(toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(ImageSize, ImageSize));
 
-    // The picture strip paints its background magenta; the image list masks it.
-    HIMAGELIST images = ImageList_LoadImageA(instance, MAKEINTRESOURCEA(IDB_TOOLBAR), ImageSize, 0,
-                                             TransparentColour, IMAGE_BITMAP, LR_CREATEDIBSECTION);
-    SendMessageA(toolbar, TB_SETIMAGELIST, 0, (LPARAM)images);
-    if (toolbarImages) ImageList_Destroy(toolbarImages);
-    toolbarImages = images;
+    SendMessageA(toolbar, TB_SETIMAGELIST, 0, (LPARAM)ToolbarImages(instance));
 
     if (Settings.ViewSettings.ToolbarText == 1) {
         // One text per message: TB_ADDSTRING takes a list ended by an empty string.

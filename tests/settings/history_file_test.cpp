@@ -183,13 +183,21 @@ TEST(HistoryList, SurvivesAReloadAndClearingSurvivesARestart) {
               HistoryEntries());
 }
 
-TEST(HistoryFile, SaveIntoAMissingFolderChangesNothing) {
+TEST(HistoryFile, AMissingConfigFolderIsNeitherReadNorWritten) {
+    // The current folder holds a history of its own; with ConfigFolder missing,
+    // it must be neither read nor replaced.
     std::string folder = UseScratchConfigFolder("history_no_folder");
+    ASSERT_TRUE(WriteWholeFile(folder + "Pakelo.his", "C:\\elsewhere.lzh?"));
+    SetCurrentDirectoryA(folder.c_str());
     CopyText(ConfigFolder, (folder + "absent\\").c_str());
     SetHistory({"C:\\a.lzh"});
+    LoadHistory();
+    EXPECT_STREQ("C:\\a.lzh", HistoryList[0]);
     SaveHistory();
     EXPECT_FALSE(Exists(folder + "absent\\Pakelo.his"));
+    EXPECT_EQ("C:\\elsewhere.lzh?", HistoryFileBytes(folder));
     EXPECT_STREQ("C:\\a.lzh", HistoryList[0]);
+    SetCurrentDirectoryA(TestProgramFolder().c_str());
 }
 
 }  // namespace
