@@ -160,7 +160,7 @@ TEST(CaptureFile, LargerThanTheBufferIsCutAfterAWholeCharacter) {
     bool cut = false;
     ASSERT_TRUE(ReadCaptureFile((folder + "_console_").c_str(), text, 11, &cut));
     EXPECT_TRUE(cut);
-    EXPECT_EQ(std::string(text), "a表表表表表");  // 11 bytes, 10 allowed: the half character goes.
+    EXPECT_EQ(std::string(text), "a表表表表");  // 10 bytes allowed: the half character goes.
     EXPECT_EQ(text[11], '#');
 }
 
