@@ -7,6 +7,7 @@
 
 #include "common/path_utils.h"
 #include "common/text.h"
+#include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "settings/settings_repair.h"
 
@@ -59,7 +60,7 @@ static void SetDefaultSettings() {
     view.FlatToolbar = 1;
     view.ShowStatusBar = 1;
     view.ListViewMode = 4;
-    view.SortCommand = SortByStorageOrder;
+    view.SortCommand = IDM_SORT_STORAGE_ORDER;
 
     Settings.ColourSettings.ListBackColour = 0xFFFFFF;
     Settings.ColourSettings.TreeBackColour = 0xFFFFFF;

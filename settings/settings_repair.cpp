@@ -3,8 +3,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "resources/pakelo/resource_ids.h"
+
 // The nine sort commands of the View menu's "ファイルの整頓" pop-up.
-static const uint32_t SortCommands[] = {40080, 40081, 40082, 40083, 40084, 40119, 40085, 40079, 40078};
+static const uint32_t SortCommands[] = {IDM_SORT_NAME,   IDM_SORT_ORIGINAL_SIZE, IDM_SORT_PACKED_SIZE,
+                                        IDM_SORT_RATIO,  IDM_SORT_METHOD,        IDM_SORT_DATE,
+                                        IDM_SORT_FOLDER, IDM_SORT_TYPE,          IDM_SORT_STORAGE_ORDER};
 
 static bool IsSortCommand(uint32_t command) {
     for (uint32_t known : SortCommands)
@@ -43,7 +47,7 @@ void RepairSettings(SettingsRecord* record) {
                           &view.ShowStatusBar, &view.AlwaysOnTop, &view.SortReverse})
         MakeFlag(flag);
     if (view.ListViewMode < 1 || view.ListViewMode > 4) view.ListViewMode = 4;
-    if (!IsSortCommand(view.SortCommand)) view.SortCommand = SortByStorageOrder;
+    if (!IsSortCommand(view.SortCommand)) view.SortCommand = IDM_SORT_STORAGE_ORDER;
 
     WindowPlacementBlock& window = record->WindowPlacement;
     MakeFlag(&window.MainWindowMaximized);

@@ -3,9 +3,6 @@
 
 #include "settings/settings.h"
 
-// The menu command of the storage-order sort, the default sort order.
-constexpr uint32_t SortByStorageOrder = 40078;
-
 // Puts every value read from a damaged or hand-edited settings file back into
 // its range, so that no later use can index outside a table or a field:
 // out-of-range choices get their defaults, flags become 0 or 1, a column order

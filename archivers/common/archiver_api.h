@@ -90,6 +90,7 @@ enum ArcResult : int {
     ArcErrorNotSupported = 0x8012,    // The command or switch is not offered.
     ArcErrorTemporaryFile = 0x8013,   // The replacement archive cannot be written or swapped in.
     ArcErrorTooManyMembers = 0x8014,  // The archive holds more members than accepted.
+    ArcErrorPassword = 0x8015,        // No password given, or a wrong one.
 };
 
 // The exported functions, named <prefix> followed by the part after "Arc".

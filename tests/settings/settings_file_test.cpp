@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "common/text.h"
@@ -210,58 +211,82 @@ TEST_F(SettingsFileTest, ShortFileIsReadAsFarAsItGoes) {
     EXPECT_STREQ(Settings.ColumnTitles[8], "");
 }
 
+// Bytes from a list of values, zeros included.
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int v : values) bytes.push_back((char)v);
+    return bytes;
+}
+
 TEST_F(SettingsFileTest, DamagedValuesAreRepairedOnLoading) {
-    // File offsets: blocks start at 1, 21, 73, 93 and 112.
+    // Each row damages the default file at one place, loads it and saves it
+    // again; the saved bytes at that place show what the loading made of it.
+    // File offsets: the blocks start at 1, 21, 73, 93 and 112.
+    const std::string identity = Bytes({0, 1, 2, 3, 4, 5, 6, 7, 8});
     struct Row {
         const char* name;
         size_t offset;
-        std::string bytes;
-        int (*field)(const SettingsRecord&);
-        int expected;
+        std::string stored;
+        std::string expected;
     } rows[] = {
-        {"ListViewMode 0", 21 + 36, std::string(1, '\0'), [](const SettingsRecord& s) { return (int)s.ViewSettings.ListViewMode; }, 4},
-        {"ListViewMode 5", 21 + 36, "\x05", [](const SettingsRecord& s) { return (int)s.ViewSettings.ListViewMode; }, 4},
-        {"ListViewMode 1 kept", 21 + 36, "\x01", [](const SettingsRecord& s) { return (int)s.ViewSettings.ListViewMode; }, 1},
-        {"SortCommand 40077", 21 + 40, std::string("\x6D\x9C\x00\x00", 4), [](const SettingsRecord& s) { return (int)s.ViewSettings.SortCommand; }, 40078},
-        {"SortCommand 0xFFFFFFFF", 21 + 40, "\xFF\xFF\xFF\xFF", [](const SettingsRecord& s) { return (int)s.ViewSettings.SortCommand; }, 40078},
-        {"SortCommand 40119 kept", 21 + 40, std::string("\xB7\x9C\x00\x00", 4), [](const SettingsRecord& s) { return (int)s.ViewSettings.SortCommand; }, 40119},
-        {"ColumnOrder with 9", 21 + 18, std::string("\x09\x01\x02\x03\x04\x05\x06\x07\x08", 9), [](const SettingsRecord& s) { return (int)s.ViewSettings.ColumnOrder[0]; }, 0},
-        {"ColumnOrder twice 1", 21 + 18, std::string("\x01\x01\x02\x03\x04\x05\x06\x07\x08", 9), [](const SettingsRecord& s) { return (int)s.ViewSettings.ColumnOrder[0]; }, 0},
-        {"ColumnOrder permutation kept", 21 + 18, std::string("\x08\x07\x06\x05\x04\x03\x02\x01\x00", 9), [](const SettingsRecord& s) { return (int)s.ViewSettings.ColumnOrder[0]; }, 8},
-        {"ColumnWidth negative", 21 + 0, std::string("\x00\x80", 2), [](const SettingsRecord& s) { return (int)s.ViewSettings.ColumnWidths[0]; }, 0},
-        {"TreeWidth negative", 21 + 28, "\xFF\xFF", [](const SettingsRecord& s) { return (int)s.ViewSettings.TreeWidth; }, 100},
-        {"ShowToolbar 7", 21 + 31, "\x07", [](const SettingsRecord& s) { return (int)s.ViewSettings.ShowToolbar; }, 1},
-        {"MainWindowMaximized 2", 1 + 16, "\x02", [](const SettingsRecord& s) { return (int)s.WindowPlacement.MainWindowMaximized; }, 1},
-        {"ExtractPlaceMode 4", 93 + 1, "\x04", [](const SettingsRecord& s) { return (int)s.BehaviourSettings.ExtractPlaceMode; }, 0},
-        {"CompressPlaceMode 9", 93 + 2, "\x09", [](const SettingsRecord& s) { return (int)s.BehaviourSettings.CompressPlaceMode; }, 0},
-        {"AutoFolderMode 3", 93 + 3, "\x03", [](const SettingsRecord& s) { return (int)s.BehaviourSettings.AutoFolderMode; }, 0},
-        {"MultiInstanceMode 3", 93 + 5, "\x03", [](const SettingsRecord& s) { return (int)s.BehaviourSettings.MultiInstanceMode; }, 1},
-        {"MultiInstanceMode 0 kept", 93 + 5, std::string(1, '\0'), [](const SettingsRecord& s) { return (int)s.BehaviourSettings.MultiInstanceMode; }, 0},
-        {"DropAction 3", 93 + 6, "\x03", [](const SettingsRecord& s) { return (int)s.BehaviourSettings.DropAction; }, 0},
-        {"ShellOpenAction 4", 93 + 7, "\x04", [](const SettingsRecord& s) { return (int)s.BehaviourSettings.ShellOpenAction; }, 0},
-        {"CompressFormat 12", 93 + 8, "\x0C", [](const SettingsRecord& s) { return (int)s.BehaviourSettings.CompressFormat; }, -1},
-        {"CompressFormat -2", 93 + 8, "\xFE", [](const SettingsRecord& s) { return (int)s.BehaviourSettings.CompressFormat; }, -1},
-        {"CompressFormat 5 kept for start-up", 93 + 8, "\x05", [](const SettingsRecord& s) { return (int)s.BehaviourSettings.CompressFormat; }, 5},
-        {"AfterExtractFlags unused bits", 93 + 10, "\xFF", [](const SettingsRecord& s) { return (int)s.BehaviourSettings.AfterExtractFlags; }, 1},
-        {"DoubleClickAction 3", 93 + 11, "\x03", [](const SettingsRecord& s) { return (int)s.BehaviourSettings.DoubleClickAction; }, 0},
-        {"SoundEnabled 0x80", 93 + 12, "\x80", [](const SettingsRecord& s) { return (int)s.BehaviourSettings.SoundEnabled; }, 1},
-        {"LzhMethod 6", 112 + 0, "\x06", [](const SettingsRecord& s) { return (int)s.ArchiveOptions.LzhMethod; }, 2},
-        {"LzhMethod 5 kept", 112 + 0, "\x05", [](const SettingsRecord& s) { return (int)s.ArchiveOptions.LzhMethod; }, 5},
-        {"ZipLevel 10", 112 + 1, "\x0A", [](const SettingsRecord& s) { return (int)s.ArchiveOptions.ZipLevel; }, 6},
-        {"ZipLevel 9 kept", 112 + 1, "\x09", [](const SettingsRecord& s) { return (int)s.ArchiveOptions.ZipLevel; }, 9},
-        {"CabMethod 3", 112 + 3, "\x03", [](const SettingsRecord& s) { return (int)s.ArchiveOptions.CabMethod; }, 0},
-        {"CabLzxLevel 14", 112 + 4, "\x0E", [](const SettingsRecord& s) { return (int)s.ArchiveOptions.CabLzxLevel; }, 15},
-        {"CabLzxLevel 22", 112 + 4, "\x16", [](const SettingsRecord& s) { return (int)s.ArchiveOptions.CabLzxLevel; }, 15},
-        {"RarLevel 6", 112 + 12, "\x06", [](const SettingsRecord& s) { return (int)s.ArchiveOptions.RarLevel; }, 3},
-        {"Yz1Mode 3", 112 + 20, "\x03", [](const SettingsRecord& s) { return (int)s.ArchiveOptions.Yz1Mode; }, 0},
-        {"GcaMethod 3", 112 + 21, "\x03", [](const SettingsRecord& s) { return (int)s.ArchiveOptions.GcaMethod; }, 1},
+        {"MainWindowMaximized 2", 1 + 16, Bytes({2}), Bytes({1})},
+        {"ColumnWidth negative", 21 + 0, Bytes({0x00, 0x80}), Bytes({0, 0})},
+        {"ColumnOrder with 9", 21 + 18, Bytes({9, 1, 2, 3, 4, 5, 6, 7, 8}), identity},
+        {"ColumnOrder with 1 twice", 21 + 18, Bytes({1, 1, 2, 3, 4, 5, 6, 7, 8}), identity},
+        {"ColumnOrder all 0", 21 + 18, Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0}), identity},
+        {"ColumnOrder permutation kept", 21 + 18, Bytes({8, 7, 6, 5, 4, 3, 2, 1, 0}), Bytes({8, 7, 6, 5, 4, 3, 2, 1, 0})},
+        {"TreeWidth negative", 21 + 28, Bytes({0xFF, 0xFF}), Bytes({100, 0})},
+        {"TreeWidth 0 kept", 21 + 28, Bytes({0, 0}), Bytes({0, 0})},
+        {"ShowToolbar 7", 21 + 31, Bytes({7}), Bytes({1})},
+        {"ListViewMode 0", 21 + 36, Bytes({0}), Bytes({4})},
+        {"ListViewMode 5", 21 + 36, Bytes({5}), Bytes({4})},
+        {"ListViewMode 1 kept", 21 + 36, Bytes({1}), Bytes({1})},
+        {"SortCommand 40077", 21 + 40, Bytes({0x8D, 0x9C, 0, 0}), Bytes({0x8E, 0x9C, 0, 0})},
+        {"SortCommand 0xFFFFFFFF", 21 + 40, Bytes({0xFF, 0xFF, 0xFF, 0xFF}), Bytes({0x8E, 0x9C, 0, 0})},
+        {"SortCommand 40119 kept", 21 + 40, Bytes({0xB7, 0x9C, 0, 0}), Bytes({0xB7, 0x9C, 0, 0})},
+        {"SortReverse 3", 21 + 44, Bytes({3}), Bytes({1})},
+        {"ExtractPlaceMode 4", 93 + 1, Bytes({4}), Bytes({0})},
+        {"CompressPlaceMode 9", 93 + 2, Bytes({9}), Bytes({0})},
+        {"AutoFolderMode 3", 93 + 3, Bytes({3}), Bytes({0})},
+        {"MultiInstanceMode 3", 93 + 5, Bytes({3}), Bytes({1})},
+        {"MultiInstanceMode 0 kept", 93 + 5, Bytes({0}), Bytes({0})},
+        {"DropAction 3", 93 + 6, Bytes({3}), Bytes({0})},
+        {"ShellOpenAction 4", 93 + 7, Bytes({4}), Bytes({0})},
+        {"CompressFormat 12", 93 + 8, Bytes({12}), Bytes({0xFF})},
+        {"CompressFormat -2", 93 + 8, Bytes({0xFE}), Bytes({0xFF})},
+        {"CompressFormat 5 left to start-up", 93 + 8, Bytes({5}), Bytes({5})},
+        {"AfterExtractFlags unused bits", 93 + 10, Bytes({0xFF}), Bytes({1})},
+        {"DoubleClickAction 3", 93 + 11, Bytes({3}), Bytes({0})},
+        {"SoundEnabled 0x80", 93 + 12, Bytes({0x80}), Bytes({1})},
+        {"LzhMethod 6", 112 + 0, Bytes({6}), Bytes({2})},
+        {"LzhMethod 5 kept", 112 + 0, Bytes({5}), Bytes({5})},
+        {"ZipLevel 10", 112 + 1, Bytes({10}), Bytes({6})},
+        {"ZipLevel 9 kept", 112 + 1, Bytes({9}), Bytes({9})},
+        {"ZipEncrypt 2", 112 + 2, Bytes({2}), Bytes({1})},
+        {"CabMethod 3", 112 + 3, Bytes({3}), Bytes({0})},
+        {"CabLzxLevel 14", 112 + 4, Bytes({14}), Bytes({15})},
+        {"CabLzxLevel 22", 112 + 4, Bytes({22}), Bytes({15})},
+        {"CabLzxLevel 21 kept", 112 + 4, Bytes({21}), Bytes({21})},
+        {"RarLevel 6", 112 + 12, Bytes({6}), Bytes({3})},
+        {"Yz1Mode 3", 112 + 20, Bytes({3}), Bytes({0})},
+        {"GcaMethod 3", 112 + 21, Bytes({3}), Bytes({1})},
+        {"reserved bytes kept", 112 + 24, Bytes({1, 2, 3, 4}), Bytes({1, 2, 3, 4})},
     };
     for (const Row& row : rows) {
         std::string file = DefaultFileBytes();
-        file.replace(row.offset, row.bytes.size(), row.bytes);
+        file.replace(row.offset, row.stored.size(), row.stored);
         LoadFrom(file);
-        EXPECT_EQ(row.field(Settings), row.expected) << row.name;
+        SaveSettings();
+        std::string saved = ReadConfig();
+        ASSERT_EQ(saved.size(), file.size()) << row.name;
+        EXPECT_EQ(Hex(saved.substr(row.offset, row.expected.size())), Hex(row.expected)) << row.name;
+        // Nothing else changed.
+        saved.replace(row.offset, row.expected.size(), row.stored);
+        EXPECT_EQ(Hex(saved), Hex(file)) << row.name;
     }
+    // The repaired values are the ones in memory, too.
+    LoadFrom(DefaultFileBytes().replace(21 + 36, 1, Bytes({9})));
+    EXPECT_EQ(Settings.ViewSettings.ListViewMode, 4);
 }
 
 TEST_F(SettingsFileTest, OverlongStringsAreCutAndTheNextOnesStayInPlace) {
