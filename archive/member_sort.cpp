@@ -99,6 +99,7 @@ void SortMemberRows(HWND window, uint32_t sortCommand) {
         SendMessageA(list, LVM_GETITEMTEXTA, row, (LPARAM)&textItem);
         context.texts[(size_t)item.lParam] = text;
     }
+    ResetDispatchInterval();  // The first comparison already answers a waiting message.
     if (context.numeric) {
         context.numbers.resize((size_t)rows);
         for (int i = 0; i < rows; ++i) context.numbers[(size_t)i] = LeadingNumber(context.texts[(size_t)i].c_str());

@@ -362,4 +362,50 @@ TEST_F(ArchiveViewsBuild, ProgressDialogFollowsTheBuildAndItsCancelStopsIt) {
     CancelRequested = 0;
 }
 
+// What a message dispatched in the middle of a sort tries to do to the views.
+struct ReentryAttempt {
+    HWND window;
+    bool ran;
+    bool refilled;
+    int rowsSeen;
+};
+ReentryAttempt reentry;
+
+LRESULT CALLBACK ReenterViews(HWND helper, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP && !reentry.ran) {
+        reentry.ran = true;
+        reentry.refilled = FillMemberList(reentry.window, nullptr, nullptr);
+        CloseArchive(reentry.window, 0);
+        SortMembers(reentry.window, IDM_SORT_NAME);
+        reentry.rowsSeen = ListRowCount(reentry.window);
+    }
+    return DefWindowProcA(helper, message, wParam, lParam);
+}
+
+TEST_F(ArchiveViewsBuild, ViewChangesAskedForDuringASortWaitTheirTurn) {
+    std::vector<TestMember> members;
+    for (int i = 0; i < 300; ++i) members.push_back({"m" + std::to_string(299 - i) + ".txt", (uint32_t)i, 1});
+    LoadTestEntries(MakeArchiveFile("reentry.lzh", "x"), 0, members);
+    Open();
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = ReenterViews;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "PakeloReentry";
+    RegisterClassA(&windowClass);
+    HWND helper = CreateWindowA("PakeloReentry", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    reentry = {window, false, true, -1};
+    MSG pending;
+    while (PeekMessageA(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&pending);
+    PostMessageA(helper, WM_APP, 0, 0);
+    SortMembers(window, IDM_SORT_ORIGINAL_SIZE);
+    EXPECT_TRUE(reentry.ran) << "the sort dispatches messages";
+    EXPECT_FALSE(reentry.refilled);
+    EXPECT_EQ(reentry.rowsSeen, 300);
+    EXPECT_EQ(CurrentArchive.IsOpen, 1) << "the close waits until the sort is done";
+    ASSERT_EQ(ListRowCount(window), 300);
+    EXPECT_EQ(ListCell(window, 0, 1), "0");
+    EXPECT_EQ(ListCell(window, 299, 1), "299");
+    DestroyWindow(helper);
+}
+
 }  // namespace
