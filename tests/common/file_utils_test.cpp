@@ -263,4 +263,33 @@ TEST_F(FileUtilsTest, ShellCopyAndSpecialFolders) {
     EXPECT_STREQ(tiny, "") << "does not fit";
 }
 
+// A folder link inside the tree (here a Unix symbolic link, which Wine shows as
+// a folder) must not lead the deletion or the copy into the linked folder.
+TEST_F(FileUtilsTest, LinkedFoldersAreNotEntered) {
+    // The scratch folders are emptied by the Windows side, which would follow a
+    // link left by an earlier run; the Unix side clears this one.
+    ASSERT_EQ(RunUnixCommand("rm -rf '" + UnixPath(scratch_) + "'* && mkdir -p '" + UnixPath(scratch_) + "'"), 0);
+    Folder("elsewhere");
+    Write("elsewhere\\precious.txt", "keep");
+    Folder("tree");
+    Write("tree\\a.txt");
+    ASSERT_EQ(RunUnixCommand("ln -s '" + UnixPath(scratch_ + "elsewhere") + "' '" + UnixPath(scratch_ + "tree") +
+                             "/link'"),
+              0);
+    ASSERT_TRUE(IsFolder(scratch_ + "tree\\link"));
+
+    Folder("copy");
+    CopyTree((scratch_ + "tree").c_str(), (scratch_ + "copy").c_str());
+    EXPECT_FALSE(Exists(scratch_ + "copy\\link\\precious.txt"));
+    EXPECT_TRUE(Exists(scratch_ + "copy\\a.txt"));
+
+    DeleteTree((scratch_ + "tree").c_str());
+    EXPECT_EQ(Contents(scratch_ + "elsewhere\\precious.txt"), "keep");
+    EXPECT_FALSE(Exists(scratch_ + "tree\\a.txt"));
+    // Windows removes a junction with RemoveDirectory, and the tree with it.
+    // Wine 8 cannot remove a Unix link to a folder through the Windows calls,
+    // so there the link, and the tree holding it, stay.
+    RunUnixCommand("rm -f '" + UnixPath(scratch_ + "tree") + "/link'");
+}
+
 }  // namespace
