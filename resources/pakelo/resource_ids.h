@@ -1,2 +1,119 @@
 #pragma once
 // Command, control and resource numbers of Pakelo.exe, grouped by menu and dialog.
+// The resource compiler reads this file too, so everything outside the guarded
+// block at the end is a plain #define.
+
+// ---- Resources -------------------------------------------------------------
+#define IDI_PROGRAM 101        // Program and main-window icon.
+#define IDM_MAIN_MENU 103      // The menu bar.
+#define IDM_CONTEXT_MENUS 122  // The four pop-ups: list rows, tree folder, drop, extract drop-down.
+#define IDB_TOOLBAR 130        // Thirteen 16 x 16 toolbar pictures, magenta is transparent.
+#define IDI_ARCHIVE_NODE 139   // The archive node of the folder tree.
+
+// ---- Child windows of the main window ---------------------------------------
+#define IDC_LIST_VIEW 100
+#define IDC_TREE_VIEW 101
+#define IDC_STATUS_BAR 102
+#define IDC_TOOLBAR 103
+#define IDC_TOOLBAR_LINE 104  // The 1-pixel line under the toolbar.
+#define IDC_SPLITTER 105      // The 3-pixel bar between tree and list.
+
+// ---- Menu 103, "システム(&S)" ---------------------------------------------------
+#define IDM_OPEN_ARCHIVE 40011
+#define IDM_COMPRESS_FILES 40094
+#define IDM_COMPRESS_FOLDER 40095
+#define IDM_CLOSE_ARCHIVE 40010
+#define IDM_START_SETUP 40104
+#define IDM_EXIT 40001
+
+// Position of the pop-ups inside "システム(&S)" that start-up fills.
+#define SYSTEM_MENU_HISTORY_POSITION 4
+#define SYSTEM_MENU_PLUGIN_POSITION 6
+
+// ---- Menu 103, "書庫操作(&E)" ----------------------------------------------------
+#define IDM_EXTRACT_ALL 40007
+#define IDM_MAKE_SFX 40027
+#define IDM_RECOMPRESS 40046
+#define IDM_TEST_ARCHIVE 40052
+
+// ---- Menu 103, "表示(&V)" ------------------------------------------------------
+#define IDM_SHOW_TREE_VIEW 40092
+#define IDM_SHOW_TOOLBAR 40047
+#define IDM_FLAT_TOOLBAR 40053
+#define IDM_TOOLBAR_TEXT 40100
+#define IDM_CUSTOMISE_TOOLBAR 40118
+#define IDM_SHOW_STATUS_BAR 40048
+#define IDM_ALWAYS_ON_TOP 40058
+// "ファイルの表示方法": ListViewMode 1 to 4 are the four commands in order.
+#define IDM_VIEW_LARGE_ICONS 40065
+#define IDM_VIEW_SMALL_ICONS 40066
+#define IDM_VIEW_LIST 40067
+#define IDM_VIEW_DETAILS 40068
+// "ファイルの整頓": the value of SortCommand is one of these nine.
+#define IDM_SORT_NAME 40080
+#define IDM_SORT_ORIGINAL_SIZE 40081
+#define IDM_SORT_PACKED_SIZE 40082
+#define IDM_SORT_RATIO 40083
+#define IDM_SORT_METHOD 40084
+#define IDM_SORT_DATE 40119
+#define IDM_SORT_FOLDER 40085
+#define IDM_SORT_TYPE 40079
+#define IDM_SORT_STORAGE_ORDER 40078
+#define IDM_SORT_REVERSE 40086
+
+// ---- Menu 103, "オプション(&O)" -------------------------------------------------
+#define IDM_MAIN_SETTINGS 40097
+#define IDM_ARCHIVE_SETTINGS 40036
+
+// ---- Menu 103, "ヘルプ(&H)" ----------------------------------------------------
+#define IDM_HELP 40012
+#define IDM_ABOUT 40002
+#define IDM_HOME_PAGE 40043
+
+// ---- Menu 122, pop-up 0 "右クリックメニュー1" (list rows) ------------------------
+#define IDM_OPEN_MEMBERS 40034
+#define IDM_EXTRACT_SELECTED 40035  // Also "選択したのだけ解凍する" in pop-up 3.
+#define IDM_TRIAL_RUN 40115
+#define IDM_DELETE_MEMBERS 40096
+#define IDM_SELECT_ALL 40101
+#define LIST_MENU_SEND_TO_POSITION 5
+
+// ---- Menu 122, pop-up 1 "右クリックメニュー2" (tree folder) ----------------------
+#define IDM_EXTRACT_FOLDER 40102
+#define IDM_DELETE_FOLDER 40103  // Always greyed.
+
+// ---- Menu 122, pop-up 2 "ドロップメニュー" ----------------------------------------
+#define IDM_DROP_NORMAL 40105
+#define IDM_DROP_EXTRACT_ASK 40110
+#define IDM_DROP_EXTRACT_DESKTOP 40111
+#define IDM_DROP_EXTRACT_BESIDE 40112
+#define IDM_DROP_COMPRESS_EACH 40108
+#define IDM_DROP_CANCEL 40113
+
+// Positions of the four pop-ups in menu 122.
+#define CONTEXT_MENU_LIST 0
+#define CONTEXT_MENU_TREE 1
+#define CONTEXT_MENU_DROP 2
+#define CONTEXT_MENU_EXTRACT_DROPDOWN 3
+
+// ---- Numbered command ranges --------------------------------------------------
+#define IDM_PLUGIN_FIRST 200  // 200 to 205: the plug-ins of the plug-in pop-up.
+#define IDM_PLUGIN_COUNT 6
+#define IDM_PLUGIN_INFO 206
+#define IDM_HISTORY_FIRST 210  // 210 to 219: history entries 0 to 9.
+#define IDM_HISTORY_COUNT 10
+#define IDM_HISTORY_CLEAR 220
+#define IDM_SEND_TO_FIRST 240  // 240 + n: "送る" target n.
+#define IDM_SEND_TO_COUNT 64
+
+// ---- Window messages between Pakelo's parts -----------------------------------
+#define WM_PAKELO_DROP_TARGET 0x8064  // The drop target's notification.
+#define WM_PAKELO_DRAG_SOURCE 0x8065  // The drag source's request for the dragged files.
+
+#ifndef RC_INVOKED
+static_assert(IDM_PLUGIN_FIRST + IDM_PLUGIN_COUNT <= IDM_PLUGIN_INFO, "plug-in items end before 206");
+static_assert(IDM_PLUGIN_INFO < IDM_HISTORY_FIRST, "plug-in range ends before the history");
+static_assert(IDM_HISTORY_FIRST + IDM_HISTORY_COUNT <= IDM_HISTORY_CLEAR, "history ends before 220");
+static_assert(IDM_HISTORY_CLEAR < IDM_SEND_TO_FIRST, "history range ends before the send-to targets");
+static_assert(IDM_SEND_TO_FIRST + IDM_SEND_TO_COUNT <= IDM_EXIT, "send-to targets stay below the menu commands");
+#endif
