@@ -17,3 +17,7 @@ enum FormatId : int {
     FormatPlugin = 12,  // An archive listed by a plug-in; it has no driver.
 };
 constexpr int DriverCount = 12;
+
+// The format's extension with its point (".lzh" ... ".777", ".etc" for a
+// plug-in archive), or "" for a number outside the table.
+const char* FormatExtension(int formatId);

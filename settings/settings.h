@@ -127,7 +127,12 @@ extern char ProgramFolder[MAX_PATH];
 extern char ConfigFolder[MAX_PATH];
 extern char WorkFolder[MAX_PATH];
 
+// Reads ConfigFolder's "Pakelo.cfg", or takes the defaults when it is missing
+// or not of version 5; out-of-range values of a damaged file are repaired.
 void LoadSettings();
+// Writes "Pakelo.cfg.new" beside the file and renames it over "Pakelo.cfg"
+// only when it is complete; a failure leaves the old file and says nothing.
+// A '?' in a text becomes the full-width '？' (or '_' when that would not fit).
 void SaveSettings();
 // Reads one '?'-terminated string into a zero-terminated destination of the
 // given capacity; bytes that do not fit are read and dropped.

@@ -1,95 +1,67 @@
-// The toolbar: twenty entries (buttons and separators) over a strip of
-// thirteen pictures; the extract button has a drop-down arrow.
 #include "settings/toolbar_window.h"
 
-#include <commctrl.h>
-
+#include "common/text.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
+#include "settings/toolbar_layout.h"
 
-static const int PictureSize = 16;
-static const int PictureCount = 13;
-static const COLORREF PictureTransparent = RGB(255, 0, 255);
+static const int ImageSize = 16;
+static const COLORREF TransparentColour = RGB(255, 0, 255);
 
-#define TOOLBAR_SEPARATOR {0, 0, TBSTATE_ENABLED, BTNS_SEP, {0}, 0, 0}
-#define TOOLBAR_BUTTON(image, command, state, style) {image, command, state, style, {0}, 0, image}
-static const TBBUTTON ToolbarButtons[] = {
-    TOOLBAR_SEPARATOR,
-    TOOLBAR_BUTTON(0, IDM_OPEN_ARCHIVE, TBSTATE_ENABLED, BTNS_BUTTON),
-    TOOLBAR_BUTTON(1, IDM_CLOSE_ARCHIVE, 0, BTNS_BUTTON),
-    TOOLBAR_SEPARATOR,
-    TOOLBAR_BUTTON(4, IDM_EXTRACT_ALL, 0, BTNS_DROPDOWN),
-    TOOLBAR_BUTTON(5, IDM_MAKE_SFX, 0, BTNS_BUTTON),
-    TOOLBAR_BUTTON(6, IDM_RECOMPRESS, 0, BTNS_BUTTON),
-    TOOLBAR_BUTTON(7, IDM_TEST_ARCHIVE, 0, BTNS_BUTTON),
-    TOOLBAR_SEPARATOR,
-    TOOLBAR_BUTTON(2, IDM_COMPRESS_FILES, TBSTATE_ENABLED, BTNS_BUTTON),
-    TOOLBAR_BUTTON(3, IDM_COMPRESS_FOLDER, TBSTATE_ENABLED, BTNS_BUTTON),
-    TOOLBAR_SEPARATOR,
-    TOOLBAR_BUTTON(8, IDM_MAIN_SETTINGS, TBSTATE_ENABLED, BTNS_BUTTON),
-    TOOLBAR_BUTTON(9, IDM_ARCHIVE_SETTINGS, TBSTATE_ENABLED, BTNS_BUTTON),
-    TOOLBAR_SEPARATOR,
-    TOOLBAR_BUTTON(10, IDM_HELP, TBSTATE_ENABLED, BTNS_BUTTON),
-    TOOLBAR_BUTTON(11, IDM_ABOUT, TBSTATE_ENABLED, BTNS_BUTTON),
-    TOOLBAR_SEPARATOR,
-    TOOLBAR_BUTTON(12, IDM_HOME_PAGE, TBSTATE_ENABLED, BTNS_BUTTON),
-    TOOLBAR_SEPARATOR,
-};
-static const int ToolbarEntryCount = sizeof ToolbarButtons / sizeof ToolbarButtons[0];
-static_assert(ToolbarEntryCount == 20, "the toolbar has twenty entries");
+// The thirteen pictures, made once: a toolbar does not own its image list, and
+// every toolbar of the process shows the same pictures, so the list lives as long
+// as the process.
+static HIMAGELIST ToolbarImages(HINSTANCE instance) {
+    static HIMAGELIST images = nullptr;
+    if (!images) {
+        // The picture strip paints its background magenta; the image list masks it.
+        images = ImageList_LoadImageA(instance, MAKEINTRESOURCEA(IDB_TOOLBAR), ImageSize, 0,
+                                      TransparentColour, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+    }
+    return images;
+}
 
-// The labels in picture order (so "圧縮" twice: files and folder).
-static const char* const ToolbarLabels[PictureCount] = {"開く",   "閉じる", "圧縮",   "圧縮", "解凍",
-                                                        "自己解", "再圧縮", "検査",   "本体設", "書庫設",
-                                                        "ヘルプ", "情報",   "作者家"};
+static HWND ToolbarOf(HWND mainWindow) { return GetDlgItem(mainWindow, IDC_TOOLBAR); }
 
-// The image list lives as long as the toolbar: the toolbar does not destroy it.
-static HIMAGELIST ToolbarPictures = nullptr;
-
-static HIMAGELIST LoadToolbarPictures(HINSTANCE instance) {
-    if (ToolbarPictures) return ToolbarPictures;
-    HBITMAP strip = (HBITMAP)LoadImageA(instance, MAKEINTRESOURCEA(IDB_TOOLBAR), IMAGE_BITMAP, 0, 0,
-                                        LR_CREATEDIBSECTION);
-    if (!strip) return nullptr;
-    ToolbarPictures = ImageList_Create(PictureSize, PictureSize, ILC_COLOR24 | ILC_MASK, PictureCount, 0);
-    ImageList_AddMasked(ToolbarPictures, strip, PictureTransparent);
-    DeleteObject(strip);
-    return ToolbarPictures;
+static void AddButtons(HWND toolbar, const TBBUTTON* buttons, int count) {
+    if (count > 0) SendMessageA(toolbar, TB_ADDBUTTONSA, (WPARAM)count, (LPARAM)buttons);
 }
 
 HWND CreateToolbar(HWND mainWindow) {
-    HINSTANCE instance = (HINSTANCE)GetWindowLongPtrA(mainWindow, GWLP_HINSTANCE);
-    const ViewSettingsBlock& view = Settings.ViewSettings;
+    ToolbarLayout layout;
+    LoadToolbarLayout(&layout);
+    TBBUTTON buttons[ToolbarLayoutCapacity];
+    for (int n = 0; n < layout.count; ++n) buttons[n] = ToolbarButtonTable[layout.positions[n]];
+
+    HINSTANCE instance = GetModuleHandleA(nullptr);
     DWORD style = WS_CHILD | TBSTYLE_TOOLTIPS | TBSTYLE_ALTDRAG | CCS_ADJUSTABLE;
-    if (view.ShowToolbar == 1) style |= WS_VISIBLE;
-    HWND toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", style, 0, 0, 0, 0, mainWindow,
+    if (Settings.ViewSettings.ShowToolbar == 1) style |= WS_VISIBLE;
+    HWND toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr, style, 0, 0, 0, 0, mainWindow,
                                    (HMENU)(INT_PTR)IDC_TOOLBAR, instance, nullptr);
     if (!toolbar) return nullptr;
     SendMessageA(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    SendMessageA(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(PictureSize, PictureSize));
-    SendMessageA(toolbar, TB_SETIMAGELIST, 0, (LPARAM)LoadToolbarPictures(instance));
-    if (view.ToolbarText == 1) {
-        for (const char* label : ToolbarLabels) {
-            // TB_ADDSTRING takes a list ended by two zeros.
-            char text[16] = {};
-            lstrcpynA(text, label, sizeof text - 1);
-            SendMessageA(toolbar, TB_ADDSTRINGA, 0, (LPARAM)text);
+    SendMessageA(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(ImageSize, ImageSize));
+    SendMessageA(toolbar, TB_SETBUTTONSIZE, 0, MAKELPARAM(ImageSize, ImageSize));
+
+    SendMessageA(toolbar, TB_SETIMAGELIST, 0, (LPARAM)ToolbarImages(instance));
+
+    if (Settings.ViewSettings.ToolbarText == 1) {
+        // One text per message: TB_ADDSTRING takes a list ended by an empty string.
+        for (const char* text : ToolbarTexts) {
+            char entry[32] = {};
+            CopyText(entry, sizeof entry - 1, text);
+            SendMessageA(toolbar, TB_ADDSTRINGA, 0, (LPARAM)entry);
         }
     }
-    TBBUTTON buttons[ToolbarEntryCount];
-    for (int i = 0; i < ToolbarEntryCount; ++i) {
-        buttons[i] = ToolbarButtons[i];
-        if (view.ToolbarText != 1) buttons[i].iString = -1;
-    }
-    SendMessageA(toolbar, TB_ADDBUTTONSA, ToolbarEntryCount, (LPARAM)buttons);
+    AddButtons(toolbar, buttons, layout.count);
     SendMessageA(toolbar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
-    SetToolbarFlat(mainWindow, view.FlatToolbar);
+    SetToolbarFlat(mainWindow, Settings.ViewSettings.FlatToolbar);
     SendMessageA(toolbar, TB_AUTOSIZE, 0, 0);
     return toolbar;
 }
 
 void SetToolbarFlat(HWND mainWindow, int flat) {
-    HWND toolbar = GetDlgItem(mainWindow, IDC_TOOLBAR);
+    HWND toolbar = ToolbarOf(mainWindow);
     if (!toolbar) return;
     LONG_PTR style = GetWindowLongPtrA(toolbar, GWL_STYLE);
     style = flat ? (style | TBSTYLE_FLAT) : (style & ~(LONG_PTR)TBSTYLE_FLAT);
@@ -97,5 +69,127 @@ void SetToolbarFlat(HWND mainWindow, int flat) {
     InvalidateRect(toolbar, nullptr, TRUE);
 }
 
-// The buttons are always the full table, so there is no layout to keep.
-void SaveToolbarLayout(HWND) {}
+void SaveToolbarLayout(HWND mainWindow) {
+    HWND toolbar = ToolbarOf(mainWindow);
+    if (!toolbar) return;
+    int count = (int)SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0);
+    if (count < 0) count = 0;
+    if (count > ToolbarLayoutCapacity) count = ToolbarLayoutCapacity;
+    int commands[ToolbarLayoutCapacity];
+    int kept = 0;
+    for (int n = 0; n < count; ++n) {
+        TBBUTTON button = {};
+        if (SendMessageA(toolbar, TB_GETBUTTON, (WPARAM)n, (LPARAM)&button))
+            commands[kept++] = (button.fsStyle & BTNS_SEP) ? 0 : button.idCommand;
+    }
+    SaveToolbarLayoutFile(commands, kept);
+}
+
+void CustomizeToolbar(HWND mainWindow) {
+    HWND toolbar = ToolbarOf(mainWindow);
+    if (toolbar) SendMessageA(toolbar, TB_CUSTOMIZE, 0, 0);
+}
+
+void ResetToolbar(HWND toolbar) {
+    while (SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0) > 0)
+        if (!SendMessageA(toolbar, TB_DELETEBUTTON, 0, 0)) break;
+    AddButtons(toolbar, ToolbarButtonTable, ToolbarButtonCount);
+}
+
+// The text of the main menu's item with the command, or an empty text.
+static void MenuTextOfCommand(HWND mainWindow, int command, char* text, int capacity) {
+    text[0] = '\0';
+    HMENU menu = GetMenu(mainWindow);
+    if (menu && command != 0 && GetMenuStringA(menu, (UINT)command, text, capacity, MF_BYCOMMAND) <= 0)
+        text[0] = '\0';
+}
+
+static void ShowExtractDropDown(HWND mainWindow, HWND toolbar, int command) {
+    RECT button;
+    if (!SendMessageA(toolbar, TB_GETRECT, (WPARAM)command, (LPARAM)&button)) return;
+    MapWindowPoints(toolbar, HWND_DESKTOP, (POINT*)&button, 2);
+    HMENU menus = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDM_CONTEXT_MENUS));
+    if (!menus) return;
+    HMENU popup = GetSubMenu(menus, CONTEXT_MENU_EXTRACT_DROPDOWN);
+    if (popup) {
+        // Below the button, without covering it.
+        TPMPARAMS place = {sizeof place, button};
+        TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_VERTICAL,
+                         button.left, button.bottom, mainWindow, &place);
+    }
+    DestroyMenu(menus);
+}
+
+// Fills a customise-dialog question for table entry iItem; false ends the list.
+template <typename NmToolbar, typename Char>
+static bool AnswerButtonInfo(HWND mainWindow, NmToolbar* info, Char* text) {
+    if (info->iItem < 0 || info->iItem >= ToolbarButtonCount) return false;
+    info->tbButton = ToolbarButtonTable[info->iItem];
+    if (text && info->cchText > 0) {
+        char menuText[256];
+        MenuTextOfCommand(mainWindow, info->tbButton.idCommand, menuText, sizeof menuText);
+        if constexpr (sizeof(Char) == 1) {
+            CopyText(text, (size_t)info->cchText, menuText);
+        } else {
+            if (MultiByteToWideChar(CP_ACP, 0, menuText, -1, text, info->cchText) == 0)
+                text[info->cchText - 1] = 0;
+        }
+    }
+    return true;
+}
+
+static bool AnswerTooltip(HWND mainWindow, NMHDR* header) {
+    static char text[256];
+    static WCHAR wideText[256];
+    MenuTextOfCommand(mainWindow, (int)header->idFrom, text, sizeof text);
+    if (header->code == TTN_GETDISPINFOA) {
+        NMTTDISPINFOA* info = (NMTTDISPINFOA*)header;
+        info->hinst = nullptr;
+        info->lpszText = text;
+    } else {
+        NMTTDISPINFOW* info = (NMTTDISPINFOW*)header;
+        if (MultiByteToWideChar(CP_ACP, 0, text, -1, wideText, 256) == 0) wideText[0] = 0;
+        info->hinst = nullptr;
+        info->lpszText = wideText;
+    }
+    return true;
+}
+
+bool HandleToolbarNotify(HWND mainWindow, NMHDR* header, LRESULT* result) {
+    HWND toolbar = ToolbarOf(mainWindow);
+    if (!toolbar || !header) return false;
+    *result = 0;
+    if (header->code == TTN_GETDISPINFOA || header->code == TTN_GETDISPINFOW) {
+        HWND tooltips = (HWND)SendMessageA(toolbar, TB_GETTOOLTIPS, 0, 0);
+        if (!tooltips || header->hwndFrom != tooltips) return false;
+        return AnswerTooltip(mainWindow, header);
+    }
+    if (header->hwndFrom != toolbar) return false;
+    switch (header->code) {
+    case TBN_DROPDOWN: {
+        NMTOOLBARA* info = (NMTOOLBARA*)header;
+        if (info->iItem == IDM_EXTRACT_ALL) ShowExtractDropDown(mainWindow, toolbar, info->iItem);
+        *result = TBDDRET_DEFAULT;
+        return true;
+    }
+    case TBN_QUERYINSERT:
+    case TBN_QUERYDELETE:
+        *result = TRUE;  // Every button may be inserted anywhere and deleted.
+        return true;
+    case TBN_GETBUTTONINFOA: {
+        NMTOOLBARA* info = (NMTOOLBARA*)header;
+        *result = AnswerButtonInfo(mainWindow, info, info->pszText);
+        return true;
+    }
+    case TBN_GETBUTTONINFOW: {
+        NMTOOLBARW* info = (NMTOOLBARW*)header;
+        *result = AnswerButtonInfo(mainWindow, info, info->pszText);
+        return true;
+    }
+    case TBN_RESET:
+        ResetToolbar(toolbar);
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,13 +1,25 @@
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
-// The toolbar window (child 103 of the main window).
+// The main window's toolbar (child IDC_TOOLBAR): its buttons come from
+// "Pakelo.tob" and the button table (settings/toolbar_layout.h).
 
-// Creates the toolbar with tooltips, Alt-dragging of buttons and the
-// user-customisable style, the thirteen 16 x 16 pictures and its buttons;
-// visible only when ShowToolbar is 1. Called at the end of CreateChildWindows.
+// Creates the toolbar as the last of the main window's children: visible when
+// ShowToolbar is 1, labelled when ToolbarText is 1, flat when FlatToolbar is 1.
 HWND CreateToolbar(HWND mainWindow);
 // Sets or clears the flat style and redraws the toolbar.
 void SetToolbarFlat(HWND mainWindow, int flat);
-// Keeps the toolbar's buttons for the next start; called by the close path.
+// Writes the toolbar's buttons, left to right, to "Pakelo.tob". Called when the
+// main window closes, before it is destroyed.
 void SaveToolbarLayout(HWND mainWindow);
+// Opens the toolbar's customise dialog (modal).
+void CustomizeToolbar(HWND mainWindow);
+// Replaces the toolbar's buttons by the twenty table entries in table order.
+void ResetToolbar(HWND toolbar);
+
+// The main window's WM_NOTIFY for the toolbar and its tooltips: the extract
+// button's drop-down, the customise dialog's questions and the tooltip texts
+// (the texts of the menu items with the same commands). Returns true when the
+// notification was the toolbar's; *result is then the window procedure's answer.
+bool HandleToolbarNotify(HWND mainWindow, NMHDR* header, LRESULT* result);

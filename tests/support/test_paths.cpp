@@ -27,7 +27,11 @@ static void RemoveTree(const std::string& folder) {
             std::string name = found.cFileName;
             if (name == "." || name == "..") continue;
             std::string full = folder + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                // A linked folder: remove the link, never what it points to.
+                RemoveDirectoryA(full.c_str());
+                DeleteFileA(full.c_str());
+            } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(full + "\\");
             } else {
                 SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);

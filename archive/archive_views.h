@@ -1,0 +1,77 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "archive/view_progress.h"
+#include "drivers/archive_entry.h"
+
+// The child windows of the main window that show the open archive.
+HWND ArchiveListView(HWND window);
+HWND ArchiveTreeView(HWND window);
+HWND ArchiveStatusBar(HWND window);
+
+// Builds every view of the loaded archive: the status bar, the caption, the type
+// icons and names, the member list and the folder tree. With a dialog the loops
+// report progress and stop when the user cancels. 1 built, 0 cancelled.
+int BuildArchiveViews(HWND dialog, HWND window, HWND bar);
+
+// The status bar: six parts; texts for parts 0 to 4 (part 5 stays empty).
+struct StatusBarLayout {
+    int rightEdges[6];
+    char texts[5][64];
+};
+// `extension` is the format's extension (".lzh"); part 0 shows its letters.
+void FormatStatusBar(const char* extension, bool selfExtracting, int fileCount, uint64_t totalSize,
+                     uint32_t archiveSize, StatusBarLayout* layout);
+void ShowStatusBarLayout(HWND statusBar, const StatusBarLayout& layout);
+
+// Type icons and names: the extension of a member name part as the type tables
+// keep it (".txt"), or false when the name has no point.
+bool MemberTypeExtension(const char* namePart, char (&extension)[10]);
+// The slot of a member's type: its extension (or "_notypes_") among the slots in
+// use, or the first empty slot when it is not there.
+int FindTypeSlot(const char* namePart);
+// Creates the work folder's dummy files and fills the image lists and type
+// tables; false when the user cancelled.
+bool BuildTypeTables(HWND window, const ViewProgress* progress);
+void ReleaseTypeTables();
+
+// The nine column texts of one list row.
+struct MemberColumns {
+    char text[9][520];
+};
+void FormatMemberColumns(const ArchiveEntry& entry, int rowNumber, const char* typeName,
+                         MemberColumns* columns);
+// Whether a member's folder part, without a leading slash and without its
+// trailing separator, is exactly `filter`.
+bool MemberInFolder(const char* fileName, const char* filter);
+
+// While a build or a sort runs it dispatches messages, and a message may ask for
+// another view change; the public view functions below then refuse (return
+// false or do nothing) instead of pulling the rows out from under the running
+// loop. The ...Rows/...Nodes forms are the steps of a build already running.
+
+// Refills the list view from the EntryTable: all file members without a filter,
+// or those in the folder `folderFilter` ("" for the top), then sorts them.
+// false when cancelled or refused.
+bool FillMemberList(HWND window, const char* folderFilter, HWND bar);
+bool FillMemberRows(HWND window, const char* folderFilter, const ViewProgress* progress, int progressBase);
+// The tree: the archive-name node, the "----" node, the folders below it.
+bool BuildFolderTree(HWND window, HWND bar);
+bool BuildFolderNodes(HWND window, const ViewProgress* progress, int progressBase);
+// The list shows the folder of the selected tree node: all members for the
+// archive-name node, the top-level members for "----", else that folder.
+void ShowSelectedFolder(HWND window);
+
+// Sorting: the column and kind of a sort command; -1 for a command that is not
+// one of the nine sort orders.
+int SortColumnOfCommand(uint32_t sortCommand, bool* numeric);
+// The leading decimal number of a displayed text: blanks skipped, one sign
+// skipped and ignored, digits up to the first other character.
+int64_t LeadingNumber(const char* text);
+// <0, 0 or >0 as text A sorts before, with or after text B.
+int CompareColumnTexts(const char* a, const char* b, bool numeric);
+// Sorts the list rows by the command's column, reversed when SortReverse is 1.
+void SortMembers(HWND window, uint32_t sortCommand);
+void SortMemberRows(HWND window, uint32_t sortCommand);

@@ -1,0 +1,115 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/archive_views.h"
+#include "archive/current_archive.h"
+#include "resources/pakelo/resource_ids.h"
+#include "settings/settings.h"
+
+int SortColumnOfCommand(uint32_t sortCommand, bool* numeric) {
+    struct SortOrder {
+        uint32_t command;
+        int column;
+        bool numeric;
+    };
+    static const SortOrder orders[] = {
+        {IDM_SORT_NAME, 0, false},          {IDM_SORT_ORIGINAL_SIZE, 1, true}, {IDM_SORT_PACKED_SIZE, 2, true},
+        {IDM_SORT_RATIO, 3, true},          {IDM_SORT_METHOD, 4, false},       {IDM_SORT_DATE, 5, false},
+        {IDM_SORT_FOLDER, 6, false},        {IDM_SORT_TYPE, 7, false},         {IDM_SORT_STORAGE_ORDER, 8, true},
+    };
+    for (const SortOrder& order : orders) {
+        if (order.command == sortCommand) {
+            *numeric = order.numeric;
+            return order.column;
+        }
+    }
+    return -1;
+}
+
+int64_t LeadingNumber(const char* text) {
+    while (*text == ' ') ++text;
+    if (*text == '+' || *text == '-') ++text;
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + (*text - '0');
+    return value;
+}
+
+int CompareColumnTexts(const char* a, const char* b, bool numeric) {
+    if (numeric) {
+        int64_t difference = LeadingNumber(a) - LeadingNumber(b);
+        return difference < 0 ? -1 : difference > 0 ? 1 : 0;
+    }
+    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, -1, b, -1) - CSTR_EQUAL;
+}
+
+// The sort column's texts of every row, by the row's item data, read from the
+// list view when the sort starts. The list view calls the comparison with item
+// data only, and finding a row by its item data is a walk over all rows: with
+// thousands of rows that walk, twice per comparison, would take minutes.
+struct SortContext {
+    std::vector<std::string> texts;
+    std::vector<int64_t> numbers;
+    bool numeric;
+    bool reverse;
+};
+
+static int CALLBACK CompareMembers(LPARAM itemA, LPARAM itemB, LPARAM contextValue) {
+    // Sorting a long list takes a while: the window keeps answering meanwhile.
+    DispatchOnePendingMessage(nullptr);
+    const SortContext* context = (const SortContext*)contextValue;
+    int result;
+    if (context->numeric) {
+        int64_t a = context->numbers[(size_t)itemA], b = context->numbers[(size_t)itemB];
+        result = a < b ? -1 : a > b ? 1 : 0;
+    } else {
+        result = CompareColumnTexts(context->texts[(size_t)itemA].c_str(), context->texts[(size_t)itemB].c_str(),
+                                    false);
+    }
+    return context->reverse ? -result : result;
+}
+
+void SortMemberRows(HWND window, uint32_t sortCommand) {
+    SortContext context;
+    int column = SortColumnOfCommand(sortCommand, &context.numeric);
+    if (column < 0) return;
+    HWND list = ArchiveListView(window);
+    int rows = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+    if (rows < 2) return;
+    context.reverse = Settings.ViewSettings.SortReverse == 1;
+    context.texts.resize((size_t)rows);
+    std::vector<bool> seen((size_t)rows, false);
+    char text[520];
+    for (int row = 0; row < rows; ++row) {
+        LVITEMA item = {};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        if (!SendMessageA(list, LVM_GETITEMA, 0, (LPARAM)&item)) return;
+        // Rows carry their insertion number; anything else is not a list this
+        // code filled, and is left as it is.
+        if (item.lParam < 0 || item.lParam >= rows || seen[(size_t)item.lParam]) return;
+        seen[(size_t)item.lParam] = true;
+        LVITEMA textItem = {};
+        textItem.iSubItem = column;
+        textItem.pszText = text;
+        textItem.cchTextMax = sizeof text;
+        text[0] = '\0';
+        SendMessageA(list, LVM_GETITEMTEXTA, row, (LPARAM)&textItem);
+        context.texts[(size_t)item.lParam] = text;
+    }
+    ResetDispatchInterval();  // The first comparison already answers a waiting message.
+    if (context.numeric) {
+        context.numbers.resize((size_t)rows);
+        for (int i = 0; i < rows; ++i) context.numbers[(size_t)i] = LeadingNumber(context.texts[(size_t)i].c_str());
+    }
+    SendMessageA(list, LVM_SORTITEMS, (WPARAM)&context, (LPARAM)CompareMembers);
+}
+
+void SortMembers(HWND window, uint32_t sortCommand) {
+    if (CurrentArchive.ViewsBusy) return;
+    CurrentArchive.ViewsBusy = 1;
+    SortMemberRows(window, sortCommand);
+    CurrentArchive.ViewsBusy = 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Writing one extracted member: the data goes to a temporary file beside the
+// final name, and only a complete, verified member replaces an existing file.
+// A member that fails its checksum therefore never destroys a good file.
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+struct ArcOutputFile {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    char finalPath[MAX_PATH] = {};
+    char temporaryPath[MAX_PATH] = {};
+    uint8_t* buffer = nullptr;  // Collects small writes into large ones.
+    size_t buffered = 0;
+    uint64_t written = 0;
+    bool failed = false;
+};
+
+// Creates the temporary file in the final path's folder (which must exist).
+bool ArcCreateOutputFile(const char* finalPath, ArcOutputFile* file);
+bool ArcWriteOutputFile(ArcOutputFile* file, const void* data, size_t size);
+// Sets the time stamp (when given), moves the file to its final name replacing
+// any file there (also a read-only one), then sets the attributes (when not 0).
+bool ArcCommitOutputFile(ArcOutputFile* file, const FILETIME* modified, DWORD attributes);
+// Closes and deletes the temporary file; nothing else changes.
+void ArcDiscardOutputFile(ArcOutputFile* file);
+
+// Rewriting an archive: a temporary file beside it, swapped in when complete.
+bool ArcMakeTemporaryBeside(const char* targetPath, char* temporaryPath, size_t capacity);
+// Replaces `targetPath` by `temporaryPath`; on failure the target is unchanged.
+bool ArcReplaceWithTemporary(const char* temporaryPath, const char* targetPath);

@@ -1,0 +1,7 @@
+#include "archivers/lzh/lzh_methods.h"
+
+LzhResult LzhEncodeStatic(const LzhStaticMethod& method, LzhReader input,
+                          uint64_t originalSize, LzhWriter output, uint64_t* compressedSize,
+                          uint16_t* crc) {
+    return LzhResult::CorruptData;
+}

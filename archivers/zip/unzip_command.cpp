@@ -1,0 +1,267 @@
+#include "archivers/zip/unzip_command.h"
+
+#include <cstring>
+#include <string>
+
+#include "archivers/common/archiver_api.h"
+#include "archivers/common/command_line.h"
+#include "archivers/common/dos_time.h"
+#include "archivers/common/member_match.h"
+#include "archivers/common/output_file.h"
+#include "archivers/common/report.h"
+#include "archivers/common/safe_path.h"
+#include "archivers/zip/zip_crypto.h"
+#include "archivers/zip/zip_listing.h"
+#include "archivers/zip/zip_member_reader.h"
+#include "archivers/zip/zip_password_dialog.h"
+
+namespace {
+
+// How often a wrong password is asked again for one member before it fails.
+constexpr int PasswordAttempts = 3;
+
+// One run of the command: the open archive, the report and the password the
+// user gave (kept for the following encrypted members, wiped at the end).
+struct UnZipRun {
+    HWND owner = nullptr;
+    ZipFile file;
+    ZipDirectory directory;
+    ArcReport report;
+    char password[ZipPasswordCapacity] = {};
+    bool havePassword = false;
+    int result = ArcOk;
+};
+
+void NoteError(UnZipRun* run, int code) {
+    if (run->result == ArcOk) run->result = code;
+}
+
+int StatusCode(ZipStatus status) {
+    switch (status) {
+    case ZipStatus::Ok: return ArcOk;
+    case ZipStatus::CannotOpen: return ArcErrorArchiveOpen;
+    case ZipStatus::NotZip: return ArcErrorNotArchive;
+    case ZipStatus::Damaged: return ArcErrorHeaderBroken;
+    case ZipStatus::Unsupported: return ArcErrorNotSupported;
+    }
+    return ArcErrorHeaderBroken;
+}
+
+int MemberCode(MemberResult result) {
+    switch (result) {
+    case MemberResult::Ok: return ArcOk;
+    case MemberResult::Damaged: return ArcErrorDataBroken;
+    case MemberResult::WrongPassword: return ArcErrorPassword;
+    case MemberResult::UnsupportedMethod: return ArcErrorMethod;
+    case MemberResult::ReadFailed: return ArcErrorArchiveOpen;
+    case MemberResult::WriteFailed: return ArcErrorFileWrite;
+    }
+    return ArcErrorDataBroken;
+}
+
+// Makes sure a password is at hand that passes the member's check byte, asking
+// the user (again) as needed. False when the user cancels or keeps failing.
+bool PasswordFor(UnZipRun* run, const ZipMember& member, uint64_t dataStart, bool* cancelled) {
+    *cancelled = false;
+    for (int attempt = 0; attempt < PasswordAttempts; ++attempt) {
+        if (!run->havePassword) {
+            if (!AskZipPassword(run->owner, ZipPasswordPurpose::Decrypt, member.name.c_str(), run->password,
+                                sizeof run->password)) {
+                *cancelled = true;
+                return false;
+            }
+            run->havePassword = true;
+        }
+        if (PasswordMatches(&run->file, dataStart, member, run->password)) return true;
+        WipeSecret(run->password, sizeof run->password);
+        run->havePassword = false;
+    }
+    return false;
+}
+
+// Reads one member into `sink`, handling its password; reports failures.
+MemberResult ReadMember(UnZipRun* run, const ZipMember& member, MemberSink sink, void* context) {
+    std::string detail;
+    uint64_t dataStart = 0;
+    if (LocateMemberData(&run->file, run->directory, member, &dataStart, &detail) != ZipStatus::Ok) {
+        ArcReportLine(&run->report, "error: %s: %s", member.name.c_str(), detail.c_str());
+        return MemberResult::Damaged;
+    }
+    if (member.IsEncrypted()) {
+        bool cancelled = false;
+        if (!PasswordFor(run, member, dataStart, &cancelled)) {
+            ArcReportLine(&run->report, "error: %s: %s", member.name.c_str(),
+                          cancelled ? "skipped, no password given" : "wrong password");
+            return MemberResult::WrongPassword;
+        }
+    }
+    MemberResult result = ReadMemberData(&run->file, dataStart, member, member.IsEncrypted() ? run->password : nullptr,
+                                         sink, context, &detail);
+    if (result == MemberResult::WrongPassword) {
+        // The check byte passed but the CRC did not: the password was wrong after all.
+        WipeSecret(run->password, sizeof run->password);
+        run->havePassword = false;
+        detail = "CRC error (wrong password?)";
+    }
+    if (result != MemberResult::Ok) ArcReportLine(&run->report, "error: %s: %s", member.name.c_str(), detail.c_str());
+    return result;
+}
+
+bool DiscardData(void*, const uint8_t*, size_t) { return true; }
+
+bool WriteToOutput(void* context, const uint8_t* data, size_t length) {
+    return ArcWriteOutputFile(static_cast<ArcOutputFile*>(context), data, length);
+}
+
+// Members that are not plain files or folders are never made into links.
+bool RefuseSpecialMember(UnZipRun* run, const ZipMember& member) {
+    if (member.IsSymbolicLink()) {
+        ArcReportLine(&run->report, "skipped: %s (symbolic link)", member.name.c_str());
+        NoteError(run, ArcErrorSkippedMember);
+        return true;
+    }
+    if (member.nameUnconvertible) {
+        ArcReportLine(&run->report, "error: %s: the UTF-8 name has characters the ANSI code page lacks",
+                      member.name.c_str());
+        NoteError(run, ArcErrorUnsafeName);
+        return true;
+    }
+    return false;
+}
+
+void TestMember(UnZipRun* run, const ZipMember& member) {
+    if (member.IsFolder()) return;
+    if (member.nameUnconvertible)
+        ArcReportLine(&run->report, "warning: %s: the UTF-8 name has characters the ANSI code page lacks",
+                      member.name.c_str());
+    MemberResult result = ReadMember(run, member, DiscardData, nullptr);
+    if (result == MemberResult::Ok) ArcReportLine(&run->report, "testing: %-40s OK", member.name.c_str());
+    else NoteError(run, MemberCode(result));
+}
+
+void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destination, bool keepFolders) {
+    if (RefuseSpecialMember(run, member)) return;
+    bool folder = member.IsFolder();
+    if (folder && !keepFolders) return;
+    char path[MAX_PATH];
+    unsigned fixes = 0;
+    ArcPathStatus status = ArcMakeOutputPath(destination, member.name.c_str(), keepFolders, path, sizeof path, &fixes);
+    if (status != ArcPathStatus::Ok) {
+        ArcReportLine(&run->report, "skipped: %s (%s)", member.name.c_str(),
+                      status == ArcPathStatus::TooLong ? "name too long" : "no usable name");
+        NoteError(run, status == ArcPathStatus::TooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
+        return;
+    }
+    if (fixes & ArcHostileNameFixes) {
+        ArcReportLine(&run->report, "warning: %s: %s", member.name.c_str(), ArcDescribeFixes(fixes).c_str());
+        NoteError(run, ArcErrorUnsafeName);
+    }
+    if (folder) {
+        std::string folderPath = std::string(path) + "\\";
+        if (!ArcCreateFoldersFor(folderPath.c_str())) {
+            ArcReportLine(&run->report, "error: %s: folder cannot be created", member.name.c_str());
+            NoteError(run, ArcErrorFileCreate);
+        } else {
+            ArcReportLine(&run->report, "   creating: %s", member.name.c_str());
+        }
+        return;
+    }
+    ArcOutputFile output;
+    if (!ArcCreateFoldersFor(path) || !ArcCreateOutputFile(path, &output)) {
+        ArcReportLine(&run->report, "error: %s: file cannot be created", member.name.c_str());
+        NoteError(run, ArcErrorFileCreate);
+        return;
+    }
+    MemberResult result = ReadMember(run, member, WriteToOutput, &output);
+    if (result != MemberResult::Ok) {
+        ArcDiscardOutputFile(&output);
+        NoteError(run, MemberCode(result));
+        return;
+    }
+    FILETIME modified;
+    bool haveTime = ArcDosToFileTime(member.dosDate, member.dosTime, &modified);
+    if (!ArcCommitOutputFile(&output, haveTime ? &modified : nullptr, MemberAttributes(member))) {
+        ArcReportLine(&run->report, "error: %s: file cannot be written", member.name.c_str());
+        NoteError(run, ArcErrorFileWrite);
+        return;
+    }
+    ArcReportLine(&run->report, "%s: %s", member.method == MethodStored ? " extracting" : "  inflating",
+                  member.name.c_str());
+}
+
+}  // namespace
+
+int RunUnZipCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize) {
+    UnZipRun run;
+    run.owner = owner;
+    ArcBeginReport(&run.report, output, outputSize);
+    ArcCommand command;
+    std::string error;
+    if (!ArcParseCommand(commandLine, ArcCommandSyntax::SwitchesOnly, &command, &error)) {
+        ArcReportLine(&run.report, "error: %s", error.c_str());
+        return ArcErrorCommand;
+    }
+    bool test = false, keepFolders = true;
+    for (const std::string& value : command.switches) {
+        if (_stricmp(value.c_str(), "-t") == 0) test = true;
+        else if (_stricmp(value.c_str(), "-x1") == 0) keepFolders = true;
+        else if (_stricmp(value.c_str(), "-j") == 0) keepFolders = false;
+        else if (_stricmp(value.c_str(), "-o") == 0) continue;  // Existing files are always replaced.
+        else {
+            ArcReportLine(&run.report, "error: unknown switch %s", value.c_str());
+            return ArcErrorCommand;
+        }
+    }
+    if (!test) ArcTakeDestinationFolder(&command);
+
+    if (!OpenForReading(&run.file, command.archive.c_str())) {
+        ArcReportLine(&run.report, "error: cannot open %s", command.archive.c_str());
+        return ArcErrorArchiveOpen;
+    }
+    ZipStatus status = ReadZipDirectory(&run.file, &run.directory, &error);
+    if (status != ZipStatus::Ok) {
+        ArcReportLine(&run.report, "error: %s: %s", command.archive.c_str(), error.c_str());
+        CloseFile(&run.file);
+        return StatusCode(status);
+    }
+    ArcReportLine(&run.report, "Archive: %s", command.archive.c_str());
+    ArcMemberSelection selection;
+    ArcBeginSelection(&selection, command);
+    bool anySelected = false;
+    for (const ZipMember& member : run.directory.members) {
+        if (!ArcSelectMember(&selection, member.name.c_str())) continue;
+        anySelected = true;
+        if (test) TestMember(&run, member);
+        else ExtractMember(&run, member, command.destination.c_str(), keepFolders);
+    }
+    for (size_t i = 0; i < selection.used.size(); ++i)
+        if (!selection.used[i]) {
+            ArcReportLine(&run.report, "caution: no member matched %s", command.members[i].c_str());
+            NoteError(&run, ArcErrorNoMatch);
+        }
+    if (!anySelected && run.directory.members.empty() && command.members.empty())
+        ArcReportLine(&run.report, "the archive is empty");
+    if (test && run.result == ArcOk) ArcReportLine(&run.report, "No errors detected in %s", command.archive.c_str());
+    WipeSecret(run.password, sizeof run.password);
+    CloseFile(&run.file);
+    return run.result;
+}
+
+bool CheckZipArchive(const char* archivePath, int mode) {
+    ZipFile file;
+    if (!archivePath || !OpenForReading(&file, archivePath)) return false;
+    ZipDirectory directory;
+    std::string detail;
+    bool ok = ReadZipDirectory(&file, &directory, &detail) == ZipStatus::Ok;
+    for (size_t i = 0; ok && i < directory.members.size(); ++i) {
+        const ZipMember& member = directory.members[i];
+        uint64_t dataStart = 0;
+        ok = LocateMemberData(&file, directory, member, &dataStart, &detail) == ZipStatus::Ok;
+        // Encrypted members cannot be decoded without asking for a password, which
+        // a check never does: their headers are checked only.
+        if (ok && mode == ArcCheckFull && !member.IsEncrypted() && !member.IsFolder())
+            ok = ReadMemberData(&file, dataStart, member, nullptr, DiscardData, nullptr, &detail) == MemberResult::Ok;
+    }
+    CloseFile(&file);
+    return ok;
+}

@@ -1,0 +1,63 @@
+#include "archivers/zip/zip_listing.h"
+
+#include <cstring>
+
+namespace {
+
+uint8_t HostOf(const ZipMember& member) { return static_cast<uint8_t>(member.versionMadeBy >> 8); }
+
+bool HasDosAttributes(const ZipMember& member) {
+    uint8_t host = HostOf(member);
+    return host == 0 || host == 10 || host == 11 || host == 14;
+}
+
+}  // namespace
+
+uint32_t CappedSize(uint64_t size) { return size >= 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size); }
+
+uint32_t MemberAttributes(const ZipMember& member) {
+    uint32_t attributes = 0;
+    if (HasDosAttributes(member)) {
+        attributes = member.externalAttributes &
+                     (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE);
+    } else if (HostOf(member) == 3) {
+        uint32_t mode = member.externalAttributes >> 16;
+        if ((mode & 0170000) == 0040000) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+        if (mode != 0 && !(mode & 0200)) attributes |= FILE_ATTRIBUTE_READONLY;
+    }
+    if (member.IsFolder()) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) attributes |= FILE_ATTRIBUTE_ARCHIVE;
+    return attributes;
+}
+
+ArcListedMember ListedMember(const ZipMember& member) {
+    ArcListedMember listed;
+    listed.name = member.name;
+    listed.uncompressedSize = CappedSize(member.uncompressedSize);
+    listed.compressedSize = CappedSize(member.compressedSize);
+    listed.crc = member.crc;
+    if (member.IsEncrypted()) listed.flag |= ZipEntryFlagEncrypted;
+    if (member.uncompressedSize >= 0xFFFFFFFFu || member.compressedSize >= 0xFFFFFFFFu)
+        listed.flag |= ZipEntryFlagSizeExceeds32;
+    switch (HostOf(member)) {
+    case 0: listed.osType = ArcOsMsDos; break;
+    case 10: case 11: case 14: listed.osType = ArcOsWindows; break;
+    case 3: listed.osType = ArcOsUnix; break;
+    default: listed.osType = ArcOsOther; break;
+    }
+    listed.date = member.dosDate;
+    listed.time = member.dosTime;
+    listed.attributes = MemberAttributes(member);
+    const char* method = "Unknown";
+    if (member.method == MethodStored) method = "Stored";
+    else if (member.method == MethodDeflated) method = "Deflate";
+    else if (member.method == 9) method = "Defl64";
+    else if (member.method == 12) method = "BZip2";
+    else if (member.method == 14) method = "LZMA";
+    else if (member.method == 93) method = "Zstd";
+    else if (member.method == 99) method = "AES";
+    memcpy(listed.method, method, strlen(method) + 1);  // Every text above fits its 8 bytes.
+    listed.dataOffset = member.localHeaderOffset;
+    return listed;
+}

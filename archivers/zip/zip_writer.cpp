@@ -1,0 +1,603 @@
+#define _CRT_RAND_S
+#include "archivers/zip/zip_writer.h"
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "archivers/zip/zip_crypto.h"
+
+namespace {
+
+constexpr size_t IoChunk = 256 * 1024;
+constexpr uint32_t Max32 = 0xFFFFFFFFu;
+constexpr uint16_t VersionDefault = 20;  // 2.0: deflate, folders, encryption.
+constexpr uint16_t VersionZip64 = 45;
+constexpr uint16_t UnicodePathExtraTag = 0x7075;
+
+bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+bool HasHighBytes(const std::string& text) {
+    for (char c : text)
+        if (static_cast<uint8_t>(c) >= 0x80) return true;
+    return false;
+}
+
+// The Info-ZIP Unicode path field, so that tools on other systems show an ANSI
+// name correctly; readers that do not know it ignore it.
+std::string UnicodePathExtra(const std::string& name) {
+    if (!HasHighBytes(name)) return std::string();
+    int wideLength = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    if (wideLength <= 0) return std::string();
+    std::wstring wide(wideLength, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &wide[0], wideLength);
+    int utf8Length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    if (utf8Length <= 0 || utf8Length > 0xFFFF - 9) return std::string();
+    std::string utf8(utf8Length, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &utf8[0], utf8Length, nullptr, nullptr);
+    std::string extra(9, '\0');
+    uint8_t* p = reinterpret_cast<uint8_t*>(&extra[0]);
+    Put16(p, UnicodePathExtraTag);
+    Put16(p + 2, static_cast<uint16_t>(5 + utf8.size()));
+    p[4] = 1;
+    Put32(p + 5, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(name.data()),
+                                             static_cast<uInt>(name.size()))));
+    return extra + utf8;
+}
+
+// Extra fields of a copied member without its old ZIP64 field (a new one is
+// written when the member needs it).
+std::string WithoutZip64Extra(const std::string& extra) {
+    std::string kept;
+    size_t p = 0;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(extra.data());
+    while (p + 4 <= extra.size()) {
+        uint16_t tag = Get16(bytes + p), size = Get16(bytes + p + 2);
+        if (p + 4 + size > extra.size()) break;
+        if (tag != 0x0001) kept.append(extra, p, 4 + size);
+        p += 4 + size;
+    }
+    return kept;
+}
+
+// A member as it goes into the new central directory.
+struct CentralEntry {
+    std::string name;
+    std::string extra;  // Without the ZIP64 field.
+    std::string comment;
+    uint16_t versionMadeBy;
+    uint16_t flags;
+    uint16_t method;
+    uint16_t dosTime;
+    uint16_t dosDate;
+    uint32_t crc;
+    uint64_t compressedSize;
+    uint64_t uncompressedSize;
+    uint64_t localHeaderOffset;
+    uint16_t internalAttributes;
+    uint32_t externalAttributes;
+};
+
+bool WriteLocalHeader(ZipFile* out, const CentralEntry& entry, bool zip64) {
+    std::string header(LocalHeaderSize, '\0');
+    uint8_t* p = reinterpret_cast<uint8_t*>(&header[0]);
+    Put32(p, LocalHeaderSignature);
+    Put16(p + 4, zip64 ? VersionZip64 : VersionDefault);
+    Put16(p + 6, entry.flags);
+    Put16(p + 8, entry.method);
+    Put16(p + 10, entry.dosTime);
+    Put16(p + 12, entry.dosDate);
+    Put32(p + 14, entry.crc);
+    Put32(p + 18, zip64 ? Max32 : static_cast<uint32_t>(entry.compressedSize));
+    Put32(p + 22, zip64 ? Max32 : static_cast<uint32_t>(entry.uncompressedSize));
+    std::string extra = entry.extra;
+    if (zip64) {
+        uint8_t field[20];
+        Put16(field, 0x0001);
+        Put16(field + 2, 16);
+        Put64(field + 4, entry.uncompressedSize);
+        Put64(field + 12, entry.compressedSize);
+        extra.insert(0, reinterpret_cast<const char*>(field), sizeof field);
+    }
+    Put16(p + 26, static_cast<uint16_t>(entry.name.size()));
+    Put16(p + 28, static_cast<uint16_t>(extra.size()));
+    header += entry.name;
+    header += extra;
+    return WriteAll(out, header.data(), header.size());
+}
+
+bool WriteCentralHeader(ZipFile* out, const CentralEntry& entry) {
+    bool bigUncompressed = entry.uncompressedSize >= Max32;
+    bool bigCompressed = entry.compressedSize >= Max32;
+    bool bigOffset = entry.localHeaderOffset >= Max32;
+    std::string extra;
+    if (bigUncompressed || bigCompressed || bigOffset) {
+        uint8_t field[28];
+        size_t length = 4;
+        if (bigUncompressed) Put64(field + length, entry.uncompressedSize), length += 8;
+        if (bigCompressed) Put64(field + length, entry.compressedSize), length += 8;
+        if (bigOffset) Put64(field + length, entry.localHeaderOffset), length += 8;
+        Put16(field, 0x0001);
+        Put16(field + 2, static_cast<uint16_t>(length - 4));
+        extra.assign(reinterpret_cast<const char*>(field), length);
+    }
+    extra += entry.extra;
+    if (extra.size() > 0xFFFF) extra.resize(0xFFFF);
+    bool zip64 = bigUncompressed || bigCompressed || bigOffset;
+    std::string header(CentralHeaderSize, '\0');
+    uint8_t* p = reinterpret_cast<uint8_t*>(&header[0]);
+    Put32(p, CentralHeaderSignature);
+    Put16(p + 4, static_cast<uint16_t>((entry.versionMadeBy & 0xFF00) | (zip64 ? VersionZip64 : VersionDefault)));
+    Put16(p + 6, zip64 ? VersionZip64 : VersionDefault);
+    Put16(p + 8, entry.flags);
+    Put16(p + 10, entry.method);
+    Put16(p + 12, entry.dosTime);
+    Put16(p + 14, entry.dosDate);
+    Put32(p + 16, entry.crc);
+    Put32(p + 20, bigCompressed ? Max32 : static_cast<uint32_t>(entry.compressedSize));
+    Put32(p + 24, bigUncompressed ? Max32 : static_cast<uint32_t>(entry.uncompressedSize));
+    Put16(p + 28, static_cast<uint16_t>(entry.name.size()));
+    Put16(p + 30, static_cast<uint16_t>(extra.size()));
+    Put16(p + 32, static_cast<uint16_t>(entry.comment.size()));
+    Put16(p + 34, 0);
+    Put16(p + 36, entry.internalAttributes);
+    Put32(p + 38, entry.externalAttributes);
+    Put32(p + 42, bigOffset ? Max32 : static_cast<uint32_t>(entry.localHeaderOffset));
+    header += entry.name;
+    header += extra;
+    header += entry.comment;
+    return WriteAll(out, header.data(), header.size());
+}
+
+bool WriteDataDescriptor(ZipFile* out, const CentralEntry& entry, bool zip64) {
+    uint8_t record[24];
+    Put32(record, DataDescriptorSignature);
+    Put32(record + 4, entry.crc);
+    size_t length;
+    if (zip64) {
+        Put64(record + 8, entry.compressedSize);
+        Put64(record + 16, entry.uncompressedSize);
+        length = 24;
+    } else {
+        Put32(record + 8, static_cast<uint32_t>(entry.compressedSize));
+        Put32(record + 12, static_cast<uint32_t>(entry.uncompressedSize));
+        length = 16;
+    }
+    return WriteAll(out, record, length);
+}
+
+bool WriteEndRecords(ZipFile* out, const std::vector<CentralEntry>& entries, uint64_t centralStart,
+                     uint64_t centralEnd, const std::string& comment) {
+    uint64_t count = entries.size();
+    uint64_t size = centralEnd - centralStart;
+    bool zip64 = count >= 0xFFFF || size >= Max32 || centralStart >= Max32;
+    if (zip64) {
+        uint8_t record[Zip64EndRecordSize + Zip64LocatorSize];
+        memset(record, 0, sizeof record);
+        Put32(record, Zip64EndRecordSignature);
+        Put64(record + 4, Zip64EndRecordSize - 12);
+        Put16(record + 12, VersionZip64);
+        Put16(record + 14, VersionZip64);
+        Put64(record + 24, count);
+        Put64(record + 32, count);
+        Put64(record + 40, size);
+        Put64(record + 48, centralStart);
+        uint8_t* locator = record + Zip64EndRecordSize;
+        Put32(locator, Zip64LocatorSignature);
+        Put64(locator + 8, centralEnd);
+        Put32(locator + 16, 1);
+        if (!WriteAll(out, record, sizeof record)) return false;
+    }
+    uint8_t end[EndRecordSize];
+    memset(end, 0, sizeof end);
+    Put32(end, EndRecordSignature);
+    Put16(end + 8, count >= 0xFFFF ? 0xFFFF : static_cast<uint16_t>(count));
+    Put16(end + 10, count >= 0xFFFF ? 0xFFFF : static_cast<uint16_t>(count));
+    Put32(end + 12, size >= Max32 ? Max32 : static_cast<uint32_t>(size));
+    Put32(end + 16, centralStart >= Max32 ? Max32 : static_cast<uint32_t>(centralStart));
+    std::string text = comment.substr(0, 0xFFFF);
+    Put16(end + 20, static_cast<uint16_t>(text.size()));
+    return WriteAll(out, end, sizeof end) && WriteAll(out, text.data(), text.size());
+}
+
+bool CopyBytes(ZipFile* from, uint64_t position, uint64_t length, ZipFile* to, std::vector<uint8_t>* buffer) {
+    if (!SeekTo(from, position)) return false;
+    while (length > 0) {
+        size_t chunk = length < buffer->size() ? static_cast<size_t>(length) : buffer->size();
+        if (!ReadExactly(from, buffer->data(), chunk) || !WriteAll(to, buffer->data(), chunk)) return false;
+        length -= chunk;
+    }
+    return true;
+}
+
+// Copies a member of the old archive unchanged in content: a fresh local header
+// from the central record, the compressed (and perhaps encrypted) data as it is,
+// and a data descriptor when the member's flags promise one.
+bool CopyMember(ZipFile* from, const ZipDirectory& directory, const ZipMember& member, ZipFile* to,
+                std::vector<uint8_t>* buffer, CentralEntry* entry, std::string* detail) {
+    uint64_t dataStart = 0;
+    if (LocateMemberData(from, directory, member, &dataStart, detail) != ZipStatus::Ok) {
+        *detail = member.storedName + ": " + *detail;
+        return false;
+    }
+    entry->name = member.storedName;
+    entry->extra = WithoutZip64Extra(member.centralExtra);
+    entry->comment = member.comment;
+    entry->versionMadeBy = member.versionMadeBy;
+    entry->flags = member.flags;
+    entry->method = member.method;
+    entry->dosTime = member.dosTime;
+    entry->dosDate = member.dosDate;
+    entry->crc = member.crc;
+    entry->compressedSize = member.compressedSize;
+    entry->uncompressedSize = member.uncompressedSize;
+    entry->internalAttributes = member.internalAttributes;
+    entry->externalAttributes = member.externalAttributes;
+    entry->localHeaderOffset = CurrentPosition(to);
+    bool zip64 = member.compressedSize >= Max32 || member.uncompressedSize >= Max32;
+    if (!WriteLocalHeader(to, *entry, zip64) ||
+        !CopyBytes(from, dataStart, member.compressedSize, to, buffer) ||
+        ((member.flags & FlagDataDescriptor) && !WriteDataDescriptor(to, *entry, zip64))) {
+        *detail = "cannot write the new archive";
+        return false;
+    }
+    return true;
+}
+
+void DosTimeOf(const FILETIME& written, uint16_t* dosTime, uint16_t* dosDate) {
+    FILETIME local;
+    WORD date = 0x21, time = 0;  // 1980-01-01 for times DOS cannot hold.
+    if (FileTimeToLocalFileTime(&written, &local)) FileTimeToDosDateTime(&local, &date, &time);
+    *dosTime = time;
+    *dosDate = date;
+}
+
+bool RandomBytes(uint8_t* data, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        unsigned int value = 0;
+        if (rand_s(&value) != 0) return false;
+        data[i] = static_cast<uint8_t>(value);
+    }
+    return true;
+}
+
+// Compresses (or stores) one open source file into the archive at the current
+// position, filling the sizes and CRC of `entry`.
+bool WriteMemberData(HANDLE source, ZipFile* out, CentralEntry* entry, int level, const char* password,
+                     std::string* detail) {
+    ZipCryptoKeys keys;
+    bool encrypted = password != nullptr;
+    uint64_t written = 0;
+    if (encrypted) {
+        uint8_t header[ZipCryptoHeaderSize];
+        if (!RandomBytes(header, sizeof header)) {
+            *detail = "no random numbers for the encryption header";
+            return false;
+        }
+        // Streamed members check against the DOS time: the CRC is not known yet.
+        header[ZipCryptoHeaderSize - 1] = static_cast<uint8_t>(entry->dosTime >> 8);
+        ZipCryptoInit(&keys, password, strlen(password));
+        ZipCryptoEncrypt(&keys, header, sizeof header);
+        if (!WriteAll(out, header, sizeof header)) return false;
+        written += sizeof header;
+    }
+    std::vector<uint8_t> input(IoChunk), output(IoChunk);
+    uint32_t crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
+    uint64_t consumed = 0;
+    z_stream stream;
+    memset(&stream, 0, sizeof stream);
+    bool deflating = entry->method == MethodDeflated;
+    if (deflating && deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        *detail = "compressor cannot start";
+        return false;
+    }
+    bool ok = true;
+    for (bool atEnd = false; ok && !atEnd;) {
+        DWORD got = 0;
+        if (!ReadFile(source, input.data(), static_cast<DWORD>(input.size()), &got, nullptr)) {
+            *detail = "a file to add cannot be read";
+            ok = false;
+            break;
+        }
+        atEnd = got == 0;
+        crc = static_cast<uint32_t>(crc32(crc, input.data(), got));
+        consumed += got;
+        if (!deflating) {
+            if (encrypted) ZipCryptoEncrypt(&keys, input.data(), got);
+            ok = WriteAll(out, input.data(), got);
+            written += got;
+            continue;
+        }
+        stream.next_in = input.data();
+        stream.avail_in = got;
+        int flush = atEnd ? Z_FINISH : Z_NO_FLUSH;
+        int status;
+        do {
+            stream.next_out = output.data();
+            stream.avail_out = static_cast<uInt>(output.size());
+            status = deflate(&stream, flush);
+            size_t length = output.size() - stream.avail_out;
+            if (encrypted) ZipCryptoEncrypt(&keys, output.data(), length);
+            if (length > 0 && !WriteAll(out, output.data(), length)) ok = false;
+            written += length;
+        } while (ok && (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END)));
+    }
+    if (deflating) deflateEnd(&stream);
+    if (encrypted) WipeSecret(&keys, sizeof keys);
+    if (!ok) {
+        if (detail->empty()) *detail = "cannot write the new archive";
+        return false;
+    }
+    entry->crc = crc;
+    entry->uncompressedSize = consumed;
+    entry->compressedSize = written;
+    return true;
+}
+
+bool AddSource(const ZipSource& source, const ZipWriteOptions& options, ZipFile* out,
+               CentralEntry* entry, std::string* detail, bool* sourceFailed) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(source.path.c_str(), GetFileExInfoStandard, &data)) {
+        *detail = source.path + ": cannot be read";
+        *sourceFailed = true;
+        return false;
+    }
+    entry->name = source.name;
+    entry->extra = UnicodePathExtra(source.name);
+    entry->comment.clear();
+    entry->versionMadeBy = 0;  // MS-DOS host: the external attributes are Windows attributes.
+    entry->internalAttributes = 0;
+    entry->externalAttributes = data.dwFileAttributes & 0x37;
+    DosTimeOf(data.ftLastWriteTime, &entry->dosTime, &entry->dosDate);
+    entry->crc = 0;
+    entry->compressedSize = 0;
+    entry->uncompressedSize = 0;
+    entry->localHeaderOffset = CurrentPosition(out);
+    if (source.isFolder) {
+        entry->flags = 0;
+        entry->method = MethodStored;
+        entry->externalAttributes |= FILE_ATTRIBUTE_DIRECTORY;
+        return WriteLocalHeader(out, *entry, false);
+    }
+    uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    // Room for deflate's worst-case growth decides whether the local header needs
+    // ZIP64 fields before the real sizes are known.
+    bool zip64 = size + size / 1000 + 4096 >= Max32;
+    HANDLE file = CreateFileA(source.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *detail = source.path + ": cannot be opened";
+        *sourceFailed = true;
+        return false;
+    }
+    bool encrypted = options.password != nullptr;
+    uint16_t method = options.level > 0 && size > 0 ? MethodDeflated : MethodStored;
+    bool ok = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        entry->method = method;
+        entry->flags = encrypted ? (FlagEncrypted | FlagDataDescriptor) : 0;
+        LARGE_INTEGER zero;
+        zero.QuadPart = 0;
+        ok = SeekTo(out, entry->localHeaderOffset) && TruncateHere(out) &&
+             SetFilePointerEx(file, zero, nullptr, FILE_BEGIN) && WriteLocalHeader(out, *entry, zip64) &&
+             WriteMemberData(file, out, entry, options.level, options.password, detail);
+        if (!ok) break;
+        uint64_t payload = entry->compressedSize - (encrypted ? ZipCryptoHeaderSize : 0);
+        // Data that deflate cannot shrink is stored instead, as other zips do.
+        if (method == MethodDeflated && payload > entry->uncompressedSize) {
+            method = MethodStored;
+            continue;
+        }
+        break;
+    }
+    CloseHandle(file);
+    if (!ok) return false;
+    if (!zip64 && (entry->compressedSize >= Max32 || entry->uncompressedSize >= Max32)) {
+        *detail = source.path + ": grew past 4 GB while it was read";
+        return false;
+    }
+    uint64_t end = CurrentPosition(out);
+    if ((entry->flags & FlagDataDescriptor) && !WriteDataDescriptor(out, *entry, zip64)) return false;
+    uint64_t after = CurrentPosition(out);
+    // The real CRC and sizes go into the local header too, which every reader
+    // accepts even when a data descriptor follows.
+    bool patched = SeekTo(out, entry->localHeaderOffset) && WriteLocalHeader(out, *entry, zip64) && SeekTo(out, after);
+    (void)end;
+    return patched;
+}
+
+std::string FolderOf(const char* path) {
+    std::string folder(path);
+    size_t cut = std::string::npos;
+    for (size_t i = 0; i < folder.size(); ++i) {
+        uint8_t c = static_cast<uint8_t>(folder[i]);
+        if (IsLeadByte(c) && i + 1 < folder.size()) {
+            ++i;
+        } else if (c == '\\' || c == '/' || c == ':') {
+            cut = i;
+        }
+    }
+    return cut == std::string::npos ? std::string(".\\") : folder.substr(0, cut + 1);
+}
+
+bool MakeTemporaryBeside(const char* path, std::string* temporary) {
+    char name[MAX_PATH];
+    if (!GetTempFileNameA(FolderOf(path).c_str(), "zip", 0, name)) return false;
+    *temporary = name;
+    return true;
+}
+
+// Writes the archive: an optional prefix copied from `prefixFile`, the members
+// of `old` (those not replaced), the new sources, and the directory.
+bool BuildArchive(const char* outputPath, const char* prefixPath, ZipFile* oldFile, const ZipDirectory* old,
+                  const std::vector<ZipSource>& sources, const ZipWriteOptions& options, ZipWriteReport report,
+                  void* context, std::string* detail, bool* sourceFailed) {
+    ZipFile out;
+    if (!CreateForWriting(&out, outputPath)) {
+        *detail = "cannot create the new archive";
+        return false;
+    }
+    std::vector<uint8_t> buffer(IoChunk);
+    std::vector<CentralEntry> entries;
+    bool ok = true;
+    if (prefixPath) {
+        ZipFile prefix;
+        ok = OpenForReading(&prefix, prefixPath) && CopyBytes(&prefix, 0, prefix.size, &out, &buffer);
+        CloseFile(&prefix);
+        if (!ok) *detail = std::string(prefixPath) + ": cannot be copied";
+    }
+    // Sources that replace an old member take its place; the others follow.
+    std::map<std::string, size_t> sourceByName;
+    for (size_t i = 0; i < sources.size(); ++i) sourceByName[FoldMemberName(sources[i].name)] = i;
+    std::vector<bool> sourceDone(sources.size(), false);
+    auto addSource = [&](size_t index, bool replaced) {
+        CentralEntry entry;
+        if (!AddSource(sources[index], options, &out, &entry, detail, sourceFailed)) return false;
+        sourceDone[index] = true;
+        entries.push_back(entry);
+        if (report) {
+            ZipWrittenMember written = {entry.name.c_str(), entry.method, entry.uncompressedSize,
+                                        entry.compressedSize, replaced};
+            report(context, written);
+        }
+        return true;
+    };
+    if (ok && old) {
+        for (const ZipMember& member : old->members) {
+            auto replacement = sourceByName.find(FoldMemberName(member.storedName));
+            if (replacement != sourceByName.end()) {
+                if (!sourceDone[replacement->second] && !addSource(replacement->second, true)) {
+                    ok = false;
+                    break;
+                }
+                continue;
+            }
+            CentralEntry entry;
+            if (!CopyMember(oldFile, *old, member, &out, &buffer, &entry, detail)) {
+                ok = false;
+                break;
+            }
+            entries.push_back(entry);
+        }
+    }
+    for (size_t i = 0; ok && i < sources.size(); ++i)
+        if (!sourceDone[i] && !addSource(i, false)) ok = false;
+    if (ok) {
+        uint64_t centralStart = CurrentPosition(&out);
+        for (const CentralEntry& entry : entries)
+            if (!WriteCentralHeader(&out, entry)) {
+                ok = false;
+                break;
+            }
+        ok = ok && WriteEndRecords(&out, entries, centralStart, CurrentPosition(&out), old ? old->comment : "");
+        if (!ok && detail->empty()) *detail = "cannot write the new archive";
+    }
+    if (ok && !FlushFileBuffers(out.handle)) ok = false;
+    CloseFile(&out);
+    if (!ok) {
+        DeleteFileA(outputPath);
+        if (detail->empty()) *detail = "cannot write the new archive";
+    }
+    return ok;
+}
+
+}  // namespace
+
+std::string FoldMemberName(const std::string& name) {
+    std::string folded = name;
+    for (size_t i = 0; i < folded.size(); ++i) {
+        uint8_t c = static_cast<uint8_t>(folded[i]);
+        if (IsLeadByte(c) && i + 1 < folded.size()) {
+            ++i;
+        } else if (c == '\\') {
+            folded[i] = '/';
+        } else if (c >= 'A' && c <= 'Z') {
+            folded[i] = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
+
+ZipWriteResult WriteZipArchive(const char* archivePath, const std::vector<ZipSource>& sources,
+                     const ZipWriteOptions& options, ZipWriteReport report, void* context,
+                     std::string* detail) {
+    ZipFile oldFile;
+    ZipDirectory old;
+    bool haveOld = false;
+    if (OpenForReading(&oldFile, archivePath)) {
+        if (oldFile.size > 0) {
+            ZipStatus status = ReadZipDirectory(&oldFile, &old, detail);
+            if (status != ZipStatus::Ok) {
+                CloseFile(&oldFile);
+                *detail = "the existing file is not a usable ZIP archive (" + *detail + ")";
+                return ZipWriteResult::ArchiveUnusable;
+            }
+            haveOld = true;
+        }
+    } else if (GetFileAttributesA(archivePath) != INVALID_FILE_ATTRIBUTES) {
+        *detail = "the existing archive cannot be read";
+        return ZipWriteResult::ArchiveUnusable;
+    }
+    std::string temporary;
+    if (!MakeTemporaryBeside(archivePath, &temporary)) {
+        CloseFile(&oldFile);
+        *detail = "cannot create a file beside the archive";
+        return ZipWriteResult::WriteFailed;
+    }
+    // An old self-extracting prefix stays in front of the members.
+    bool ok = true, sourceFailed = false;
+    std::string prefixCopy;
+    if (haveOld && old.prefixSize > 0) {
+        ok = MakeTemporaryBeside(archivePath, &prefixCopy);
+        if (ok) {
+            ZipFile prefix;
+            std::vector<uint8_t> buffer(IoChunk);
+            ok = CreateForWriting(&prefix, prefixCopy.c_str()) && CopyBytes(&oldFile, 0, old.prefixSize, &prefix, &buffer);
+            CloseFile(&prefix);
+        }
+        if (!ok) *detail = "cannot keep the self-extracting program";
+    }
+    ok = ok && BuildArchive(temporary.c_str(), prefixCopy.empty() ? nullptr : prefixCopy.c_str(),
+                            haveOld ? &oldFile : nullptr, haveOld ? &old : nullptr, sources, options, report,
+                            context, detail, &sourceFailed);
+    CloseFile(&oldFile);
+    if (!prefixCopy.empty()) DeleteFileA(prefixCopy.c_str());
+    if (ok && !MoveFileExA(temporary.c_str(), archivePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        *detail = "cannot replace the archive";
+        ok = false;
+    }
+    if (!ok) DeleteFileA(temporary.c_str());
+    if (ok) return ZipWriteResult::Ok;
+    return sourceFailed ? ZipWriteResult::SourceFailed : ZipWriteResult::WriteFailed;
+}
+
+bool WriteSelfExtracting(const char* archivePath, const char* stubPath, const char* programPath,
+                         std::string* detail) {
+    ZipFile oldFile;
+    ZipDirectory old;
+    if (!OpenForReading(&oldFile, archivePath)) {
+        *detail = "cannot open the archive";
+        return false;
+    }
+    ZipStatus status = ReadZipDirectory(&oldFile, &old, detail);
+    if (status != ZipStatus::Ok) {
+        CloseFile(&oldFile);
+        return false;
+    }
+    std::string temporary;
+    bool ok = MakeTemporaryBeside(programPath, &temporary);
+    if (!ok) *detail = "cannot create a file beside the program";
+    ZipWriteOptions options;
+    bool sourceFailed = false;
+    ok = ok && BuildArchive(temporary.c_str(), stubPath, &oldFile, &old, std::vector<ZipSource>(), options, nullptr,
+                            nullptr, detail, &sourceFailed);
+    CloseFile(&oldFile);
+    if (ok && !MoveFileExA(temporary.c_str(), programPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        *detail = "cannot create the program";
+        ok = false;
+    }
+    if (!ok && !temporary.empty()) DeleteFileA(temporary.c_str());
+    return ok;
+}

@@ -1,0 +1,163 @@
+#include "common/path_utils.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/text.h"
+
+int IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC) ? 1 : 0; }
+
+const char* FindSingleByteChar(const char* text, char c, int last) {
+    const char* found = nullptr;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (IsLeadByte((unsigned char)*p)) {
+            // The second byte belongs to the character and is never compared; a
+            // lead byte directly before the terminator ends the string.
+            if (p[1] == '\0') break;
+            ++p;
+            continue;
+        }
+        if (*p == c) {
+            found = p;
+            if (!last) break;
+        }
+    }
+    return found;
+}
+
+char* FindSingleByteChar(char* text, char c, int last) {
+    return const_cast<char*>(FindSingleByteChar(static_cast<const char*>(text), c, last));
+}
+
+const char* FindSeparator(const char* text, int last) {
+    const char* backslash = FindSingleByteChar(text, '\\', last);
+    const char* slash = FindSingleByteChar(text, '/', last);
+    if (!backslash) return slash;
+    if (!slash) return backslash;
+    if (last) return backslash > slash ? backslash : slash;
+    return backslash < slash ? backslash : slash;
+}
+
+char* FindSeparator(char* text, int last) {
+    return const_cast<char*>(FindSeparator(static_cast<const char*>(text), last));
+}
+
+const char* FileNamePart(const char* path) {
+    const char* separator = FindSeparator(path, 1);
+    return separator ? separator + 1 : path;
+}
+
+char* FileNamePart(char* path) { return const_cast<char*>(FileNamePart(static_cast<const char*>(path))); }
+
+int GetExtension(const char* name, char* destination, size_t capacity) {
+    const char* dot = FindSingleByteChar(name, '.', 1);
+    if (!dot || capacity == 0) return 0;
+    CopyText(destination, capacity, dot);
+    // Only single-byte capitals are made small: a second byte of a double-byte
+    // character can lie in the range 'A' to 'Z' too.
+    for (char* p = destination; *p != '\0'; ++p) {
+        if (IsLeadByte((unsigned char)*p)) {
+            if (p[1] == '\0') break;
+            ++p;
+        } else if (*p >= 'A' && *p <= 'Z') {
+            *p = (char)(*p - 'A' + 'a');
+        }
+    }
+    return 1;
+}
+
+// The last character of `text` (its first byte for a double-byte one), or
+// nullptr for the empty string.
+static const char* LastCharacter(const char* text) {
+    const char* lastStart = nullptr;
+    for (const char* p = text; *p != '\0'; ++p) {
+        lastStart = p;
+        if (IsLeadByte((unsigned char)*p)) {
+            if (p[1] == '\0') break;
+            ++p;
+        }
+    }
+    return lastStart;
+}
+
+bool AddTrailingBackslash(char* path, size_t capacity) {
+    if (capacity == 0) return false;
+    size_t length = strnlen(path, capacity);
+    if (length >= capacity) return false;  // Not terminated within its buffer.
+    const char* last = LastCharacter(path);
+    if (last && *last == '\\') return true;
+    if (length + 1 >= capacity) return false;
+    path[length] = '\\';
+    path[length + 1] = '\0';
+    return true;
+}
+
+int32_t ParseDecimal(const char* text) {
+    const char* p = text;
+    while (*p == ' ') ++p;
+    if (*p == '+' || *p == '-') ++p;
+    // Unsigned arithmetic wraps instead of overflowing; the caller gets the low
+    // 32 bits of a value that is too large.
+    uint32_t value = 0;
+    while (*p >= '0' && *p <= '9') {
+        value = value * 10u + (uint32_t)(*p - '0');
+        ++p;
+    }
+    return (int32_t)value;
+}
+
+// The name the file system reports for `path`, or false when it does not exist.
+static bool LookUpName(const std::string& path, std::string* name) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    *name = found.cFileName;
+    return true;
+}
+
+int ToLongPath(const char* path, char* destination, size_t capacity) {
+    if (capacity == 0) return 0;
+    std::string result;
+    if (path[0] == '\\' && path[1] == '\\') {
+        result = path;  // Network paths are taken as they are.
+    } else {
+        // A wildcard would make the directory search report some other file.
+        if (FindSingleByteChar(path, '*', 0) || FindSingleByteChar(path, '?', 0)) return 0;
+        std::string work = path;
+        // A folder given with its trailing backslash keeps it; the search itself
+        // needs the name without it.
+        bool trailing = false;
+        const char* last = LastCharacter(work.c_str());
+        if (last && (*last == '\\' || *last == '/') && work.size() > 1) {
+            work.pop_back();
+            trailing = true;
+        }
+        std::string name;
+        if (FindSeparator(work.c_str(), 1) == nullptr) {
+            if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
+            result = path;
+        } else {
+            if (!LookUpName(work, &name)) return 0;
+            for (;;) {
+                const char* separator = FindSeparator(work.c_str(), 1);
+                if (!separator) {
+                    result = result.empty() ? work : work + "\\" + result;
+                    break;
+                }
+                result = result.empty() ? name : name + "\\" + result;
+                work.resize((size_t)(separator - work.c_str()));
+                // The drive (or an empty root) before the first separator is kept
+                // as written and not looked up.
+                if (FindSeparator(work.c_str(), 1) == nullptr) continue;
+                if (!LookUpName(work, &name)) return 0;
+            }
+            if (trailing) result += "\\";
+        }
+    }
+    if (result.size() >= capacity) return 0;
+    memcpy(destination, result.c_str(), result.size() + 1);
+    return 1;
+}

@@ -1,0 +1,70 @@
+#include "tests/archivers/zip_test_files.h"
+
+#include <windows.h>
+
+#include "tests/support/test_paths.h"
+
+std::string CompressibleText(size_t length) {
+    std::string text;
+    const char* words[] = {"archive ", "member ", "folder ", "deflate ", "圧縮 ", "解凍 ", "\r\n"};
+    for (uint32_t i = 0; text.size() < length; ++i) text += words[(i * 7 + i / 5) % 7];
+    text.resize(length);
+    return text;
+}
+
+std::string RandomBytes(size_t length, uint32_t seed) {
+    std::string bytes(length, '\0');
+    uint32_t state = seed * 2654435761u + 1;
+    for (size_t i = 0; i < length; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bytes[i] = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+bool PutFile(const std::string& folder, const std::string& relativeName, const std::string& contents) {
+    // Folders on the way; folder names in the tests are ASCII, so a backslash
+    // after a high byte is the second byte of a character and no separator.
+    std::string path = folder + relativeName;
+    for (size_t i = 3; i < path.size(); ++i)
+        if (path[i] == '\\' && static_cast<unsigned char>(path[i - 1]) < 0x80)
+            CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+    return WriteWholeFile(folder + relativeName, contents);
+}
+
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string HandMadeZip64Archive(const std::string& name, const std::string& data, uint64_t claimedSize) {
+    std::string bytes;
+    auto put16 = [&](uint16_t v) { bytes.push_back(char(v)), bytes.push_back(char(v >> 8)); };
+    auto put32 = [&](uint32_t v) { put16(uint16_t(v)), put16(uint16_t(v >> 16)); };
+    auto put64 = [&](uint64_t v) { put32(uint32_t(v)), put32(uint32_t(v >> 32)); };
+    put32(0x04034b50);
+    put16(45), put16(0), put16(8), put16(0), put16(0x21), put32(0), put32(0xFFFFFFFF), put32(0xFFFFFFFF);
+    put16(uint16_t(name.size())), put16(20);
+    bytes += name;
+    put16(1), put16(16), put64(claimedSize), put64(data.size());
+    bytes += data;
+    uint64_t central = bytes.size();
+    put32(0x02014b50);
+    put16(45), put16(45), put16(0), put16(8), put16(0), put16(0x21), put32(0), put32(0xFFFFFFFF), put32(0xFFFFFFFF);
+    put16(uint16_t(name.size())), put16(20), put16(0), put16(0), put16(0), put32(0), put32(0);
+    bytes += name;
+    put16(1), put16(16), put64(claimedSize), put64(data.size());
+    uint64_t centralEnd = bytes.size();
+    put32(0x06064b50), put64(44), put16(45), put16(45), put32(0), put32(0);
+    put64(1), put64(1), put64(centralEnd - central), put64(central);
+    put32(0x07064b50), put32(0), put64(centralEnd), put32(1);
+    put32(0x06054b50), put16(0), put16(0), put16(0xFFFF), put16(0xFFFF);
+    put32(0xFFFFFFFF), put32(0xFFFFFFFF), put16(0);
+    return bytes;
+}
