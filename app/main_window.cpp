@@ -92,6 +92,12 @@ static LRESULT OnCopyData(HWND window, const COPYDATASTRUCT* data) {
     return 0;
 }
 
+static LRESULT OnNotify(HWND window, NMHDR* header) {
+    LRESULT result = 0;
+    if (HandleToolbarNotify(window, header, &result)) return result;
+    return 0;
+}
+
 static LRESULT OnCommand(HWND window, WPARAM wParam) {
     RunMenuCommand(window, LOWORD(wParam));
     return 0;
@@ -105,6 +111,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CLOSE: return OnClose(window);
     case WM_QUERYENDSESSION: return OnQueryEndSession(window);
     case WM_COPYDATA: return OnCopyData(window, (const COPYDATASTRUCT*)lParam);
+    case WM_NOTIFY: return OnNotify(window, (NMHDR*)lParam);
     case WM_COMMAND: return OnCommand(window, wParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);

@@ -94,6 +94,7 @@ static void PrepareMenus(HWND window) {
     RemovePlaceholder(systemMenu, SYSTEM_MENU_PLUGIN_POSITION);
     ScanPlugins(window, GetSubMenu(systemMenu, SYSTEM_MENU_PLUGIN_POSITION));
 
+    HistoryArchiveOpener = OpenArchive;
     LoadHistory();
     RebuildHistoryMenu(GetMenu(window));
 

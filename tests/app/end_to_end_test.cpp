@@ -151,3 +151,19 @@ TEST(EndToEnd, ModeTwoHandsTheCommandLineOver) {
     SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)OriginalProc);
     EXPECT_EQ(running.Close(), 1);
 }
+
+TEST(EndToEnd, SetupCommandWithoutTheLibrary) {
+    std::string folder = MakeProgramFolder("e2e_setup_library");
+    RunningProgram pakelo;
+    ASSERT_TRUE(StartProgram(folder + "Pakelo.exe", "", &pakelo));
+    HWND window = WaitForProgramWindow(pakelo, PakeloWindowClass, Timeout);
+    ASSERT_TRUE(window);
+    PostMessageA(window, WM_COMMAND, IDM_START_SETUP, 0);
+    ForeignDialog message;
+    ASSERT_TRUE(WaitForForeignDialog(pakelo.processId, Timeout, &message));
+    EXPECT_EQ(message.caption, "旅立ち");
+    EXPECT_EQ(message.text, "セットアップに必要なファイル【Instoro.pkx】が見つかりません");
+    EXPECT_EQ(message.owner, window);
+    PressForeignButton(message, IDOK);
+    EXPECT_EQ(CloseProgramWindow(&pakelo, window, Timeout), 1);
+}

@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "resources/pakelo/resource_ids.h"
+#include "settings/key_table.h"
 #include "settings/settings.h"
 #include "tests/app/expected_menus.h"
 #include "tests/app/settings_file_bytes.h"
@@ -17,6 +18,7 @@
 #include "tests/support/pakelo/pakelo_session.h"
 #include "tests/support/remote_controls.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/platform.h"
 
 static const char* const DefaultColumnTitles[9] = {"ファイル名", "圧縮前", "圧縮後", "圧縮率", "圧縮形式",
                                                    "日付/時間", "ファイルパス", "種類", "番号"};
@@ -351,5 +353,86 @@ TEST(SecondStart, RunningWindowTakesAnUnterminatedHandOver) {
     COPYDATASTRUCT data = {0, sizeof block, block};
     EXPECT_EQ(SendMessageA(pakelo.window(), WM_COPYDATA, 0, (LPARAM)&data), 0);
     EXPECT_TRUE(IsWindow(pakelo.window()));
+    EXPECT_EQ(pakelo.Close(), 1);
+}
+
+TEST(MainWindow, ShowsItselfAndChecksTheMenuAsTheSettingsSay) {
+    struct Case {
+        const char* name;
+        size_t offset;  // In Pakelo.cfg.
+        uint8_t value;
+        int showCommand;
+        bool zoomed, iconic, topmost;
+        std::vector<int> checked, unchecked;
+    };
+    const Case cases[] = {
+        {"maximised whatever the show command", 1 + 16, 1, SW_SHOWMINNOACTIVE, true, false, false, {}, {}},
+        {"minimised", 1 + 17, 1, SW_SHOWNORMAL, false, true, false, {}, {}},
+        {"always on top", 21 + 35, 1, SW_SHOWNORMAL, false, false, true, {IDM_ALWAYS_ON_TOP}, {}},
+        {"small icons", 21 + 36, 2, SW_SHOWNORMAL, false, false, false, {IDM_VIEW_SMALL_ICONS}, {IDM_VIEW_DETAILS}},
+        {"sorted by packed size", 21 + 40, (uint8_t)(IDM_SORT_PACKED_SIZE & 0xFF), SW_SHOWNORMAL, false, false, false,
+         {IDM_SORT_PACKED_SIZE}, {IDM_SORT_STORAGE_ORDER}},
+        {"reverse order", 21 + 44, 1, SW_SHOWNORMAL, false, false, false, {IDM_SORT_REVERSE}, {}},
+        {"tree hidden", 21 + 30, 0, SW_SHOWNORMAL, false, false, false, {}, {IDM_SHOW_TREE_VIEW}},
+        {"toolbar labels", 21 + 33, 1, SW_SHOWNORMAL, false, false, false, {IDM_TOOLBAR_TEXT}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = DefaultSettingsFileBytes();
+        bytes[c.offset] = (char)c.value;
+        PakeloSession pakelo;
+        ASSERT_EQ(pakelo.Start(FolderWithSettings("show_state", bytes), "", c.showCommand), StartupContinues) << c.name;
+        HWND window = pakelo.window();
+        EXPECT_EQ(IsZoomed(window) != 0, c.zoomed) << c.name;
+        EXPECT_EQ(IsIconic(window) != 0, c.iconic) << c.name;
+        bool topmost = (GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        if (c.topmost && RunningUnderWine()) {
+            // Wine 8 leaves the topmost flag clear while the window owns a topmost
+            // pop-up (the tree view's tooltip), although SetWindowPos succeeds.
+        } else {
+            EXPECT_EQ(topmost, c.topmost) << c.name;
+        }
+        HMENU menu = GetMenu(window);
+        for (int command : c.checked)
+            EXPECT_TRUE(GetMenuState(menu, command, MF_BYCOMMAND) & MF_CHECKED) << c.name << ": " << command;
+        for (int command : c.unchecked)
+            EXPECT_FALSE(GetMenuState(menu, command, MF_BYCOMMAND) & MF_CHECKED) << c.name << ": " << command;
+        EXPECT_EQ(pakelo.Close(), 1) << c.name;
+    }
+}
+
+TEST(MainWindow, KeyTableDrivesTheAccelerators) {
+    std::string folder = MakeScratchFolder("accelerators");
+    PakeloSession pakelo;
+    ASSERT_EQ(pakelo.Start(folder), StartupContinues);
+    HWND window = pakelo.window();
+    // Esc is "終了" in the default key table: the window closes.
+    MSG key = {window, WM_KEYDOWN, VK_ESCAPE, 0x00010001};
+    ASSERT_TRUE(KeyAccelerators);
+    EXPECT_TRUE(TranslateAcceleratorA(window, KeyAccelerators, &key));
+    EXPECT_TRUE(PumpUntil([] { return QuitMessageSeen(); }, 5000));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(pakelo.Close(), 1);
+    EXPECT_FALSE(KeyAccelerators) << "destroyed at shutdown";
+}
+
+TEST(MainWindow, HistoryEntryThatNoLongerOpensIsRemoved) {
+    std::string folder = MakeScratchFolder("history_entry");
+    CreateDirectoryA((folder + "config").c_str(), nullptr);
+    std::string missing = folder + "gone.lzh";
+    std::string other = folder + "other.lzh";
+    ASSERT_TRUE(WriteWholeFile(folder + "config\\Pakelo.his", missing + "?" + other + "?????????"));
+    PakeloSession pakelo;
+    ASSERT_EQ(pakelo.Start(folder), StartupContinues);
+    HWND window = pakelo.window();
+    HMENU history = GetSubMenu(GetSubMenu(GetMenu(window), 0), SYSTEM_MENU_HISTORY_POSITION);
+    EXPECT_EQ(DescribeMenu(history), "210 \"" + missing + "\"\n211 \"" + other + "\"\nseparator\n220 \"履歴をクリア\"\n");
+    {
+        DialogRobot robot;
+        robot.Answer(IDOK, "お知らせ", "ファイルが見つかりませんでした");
+        SendMessageA(window, WM_COMMAND, IDM_HISTORY_FIRST, 0);
+    }
+    EXPECT_EQ(DescribeMenu(history), "210 \"" + other + "\"\nseparator\n220 \"履歴をクリア\"\n");
+    SendMessageA(window, WM_COMMAND, IDM_HISTORY_CLEAR, 0);
+    EXPECT_EQ(DescribeMenu(history), "");
     EXPECT_EQ(pakelo.Close(), 1);
 }
