@@ -12,9 +12,13 @@ PakeloSession::~PakeloSession() {
 
 int PakeloSession::Start(const std::string& programFolder, const std::string& commandLine, int showCommand) {
     std::string programPath = programFolder + "Pakelo.exe";
+    // Pakelo.exe finds the archivers beside itself, the test program does not:
+    // the program folder takes the place of the program's own folder.
+    SetDllDirectoryA(programFolder.c_str());
     ForgetQuitMessage();
     int result = StartPakelo(GetModuleHandleA(nullptr), programPath.c_str(), commandLine.c_str(), showCommand);
     isRunning = result == StartupContinues;
+    if (!isRunning) SetDllDirectoryA(nullptr);
     return result;
 }
 
@@ -32,6 +36,7 @@ int PakeloSession::Close(int timeoutMilliseconds) {
         result = -1;
     }
     int code = ShutDownPakelo();
+    SetDllDirectoryA(nullptr);
     isRunning = false;
     ForgetQuitMessage();
     return result == 1 ? code : result;
