@@ -40,5 +40,7 @@ public:
     int Close(int timeoutMilliseconds = 10000);
 
 private:
+    void ReleaseDllDirectory();
     bool isRunning = false;
+    bool setDllDirectory = false;
 };
