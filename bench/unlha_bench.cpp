@@ -26,7 +26,7 @@ double Now() {
 
 unsigned Next(unsigned* state) {
     *state = *state * 1103515245u + 12345u;
-    return *state >> 8;
+    return *state >> 16;
 }
 
 // Four kinds of content, 16 files of each: prose-like text, program source,
@@ -56,8 +56,16 @@ std::string MakeFile(int kind, unsigned seed, size_t size) {
                 data.append(reinterpret_cast<const char*>(record), sizeof record);
                 break;
             }
-            default:
-                for (int i = 0; i < 64; ++i) data += static_cast<char>(Next(&state));
+            default: {
+                // xorshift: the low bits of the congruential generator repeat too soon.
+                static uint64_t noise = 88172645463325252ull;
+                for (int i = 0; i < 8; ++i) {
+                    noise ^= noise << 13;
+                    noise ^= noise >> 7;
+                    noise ^= noise << 17;
+                    data.append(reinterpret_cast<const char*>(&noise), sizeof noise);
+                }
+            }
         }
     }
     data.resize(size);
