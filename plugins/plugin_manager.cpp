@@ -1,4 +1,7 @@
 #include "plugins/plugin_manager.h"
 
+// Plug-ins are not looked for yet: the plug-in pop-up stays empty.
+void ScanPlugins(HWND, HMENU) {}
+
 // No plug-in is registered yet: every file is declined.
 int32_t ListWithPlugins(HWND window, const char* path, ArchiveEntry* entries) { return -1; }

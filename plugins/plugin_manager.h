@@ -5,6 +5,10 @@
 
 #include "drivers/archive_entry.h"
 
+// Finds the plug-ins in ProgramFolder's "plugin" folder, registers them and
+// fills the plug-in pop-up of the menu bar. Called once by start-up.
+void ScanPlugins(HWND mainWindow, HMENU pluginMenu);
+
 // Offers a file that no format driver could list to the plug-ins. A plug-in that
 // takes it fills `entries` from the start and leaves its name in the record just
 // after the last one; the answer is that count, or -1 when no plug-in takes it.

@@ -66,6 +66,13 @@ pakelo_wine() {
     wine reg add "$key" /v "MS Shell Dlg" /d "IPAPGothic" /f >/dev/null 2>&1
     wineserver -w
   fi
+  # Without a window manager Wine waits two seconds for one to withdraw every
+  # managed window that is hidden (each closed dialog, each ended program).
+  # Windows that Wine positions itself need no window manager.
+  if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wineserver -w
+  fi
   setsid wineserver -p </dev/null >/dev/null 2>&1 &
   # The first Wine program of a session starts Wine's own services, which live on
   # and would hold the standard streams of whoever started them (CTest waits for

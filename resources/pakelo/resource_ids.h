@@ -23,6 +23,8 @@
 #define IDC_TREE_VIEW 101
 #define IDC_STATUS_BAR 102
 #define IDC_TOOLBAR 103
+#define IDC_TOOLBAR_LINE 104  // The 1-pixel line under the toolbar.
+#define IDC_SPLITTER 105      // The 3-pixel bar between tree and list.
 
 // ---- Menu 103, "システム(&S)" ---------------------------------------------------
 #define IDM_OPEN_ARCHIVE 40011
