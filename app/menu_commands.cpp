@@ -2,6 +2,7 @@
 // per command.
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "archive/extract_commands.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/history_file.h"
 #include "settings/toolbar_window.h"
@@ -27,6 +28,9 @@ void RunMenuCommand(HWND window, int command) {
     case IDM_HISTORY_CLEAR: ClearHistory(); break;
     case IDM_START_SETUP: RunBusy(window, StartSetupLibrary); break;
     case IDM_EXIT: PostMessageA(window, WM_CLOSE, 0, 0); break;
+    case IDM_EXTRACT_ALL: RunBusy(window, ExtractAllMembers); break;
+    case IDM_EXTRACT_SELECTED: RunBusy(window, ExtractSelectedMembers); break;
+    case IDM_EXTRACT_FOLDER: RunBusy(window, ExtractTreeFolder); break;
     case IDM_CUSTOMISE_TOOLBAR: RunBusy(window, CustomizeToolbar); break;
     }
     BusyState = 0;
