@@ -18,19 +18,29 @@ static const char ApologyCaption[] = "お詫び";
 static const char TreeFormatRefused[] = "YZ1&GCA&NOAは未対応です";
 static const char SelectionTooLong[] =
     "選択されたファイルが多すぎるため一度に解凍できません\n選択を減らすか、すべて解凍してください";
+static const char QuoteInName[] =
+    "名前に「\"」を含むファイルは選んで解凍できません\nすべて解凍してください";
 
-// Appends "\"" folder name "\" " whole, or nothing.
-static bool AppendQuotedMember(char* list, size_t capacity, const char* folder, const char* name) {
+static bool HoldsQuote(const char* text) { return FindSingleByteChar(text, '"', 0) != nullptr; }
+
+// Appends "\"" folder name "\" " whole, or nothing: 0, or why not.
+static int AppendQuotedMember(char* list, size_t capacity, const char* folder, const char* name) {
+    if (HoldsQuote(folder) || HoldsQuote(name)) return MemberListQuoteInName;
     size_t length = strlen(list);
     if (AppendText(list, capacity, "\"") && AppendText(list, capacity, folder) && AppendText(list, capacity, name) &&
         AppendText(list, capacity, "\" "))
-        return true;
+        return 0;
     list[length] = '\0';
-    return false;
+    return MemberListTooLong;
+}
+
+static void ReportRefusedList(HWND window, int reason) {
+    MessageBoxA(window, reason == MemberListQuoteInName ? QuoteInName : SelectionTooLong, ApologyCaption,
+                MB_OK | MB_ICONINFORMATION);
 }
 
 int BuildSelectedMemberList(HWND list, char* destination, size_t capacity) {
-    if (capacity == 0) return -1;
+    if (capacity == 0) return MemberListTooLong;
     destination[0] = '\0';
     int rows = 0;
     for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
@@ -38,19 +48,20 @@ int BuildSelectedMemberList(HWND list, char* destination, size_t capacity) {
         char folder[520] = "", name[520] = "";
         ListView_GetItemText(list, row, 6, folder, sizeof folder);
         ListView_GetItemText(list, row, 0, name, sizeof name);
-        if (!AppendQuotedMember(destination, capacity, folder, name)) {
+        int refused = AppendQuotedMember(destination, capacity, folder, name);
+        if (refused) {
             destination[0] = '\0';
-            return -1;
+            return refused;
         }
         ++rows;
     }
     return rows;
 }
 
-bool BuildFolderMemberList(const char* folderPath, char* destination, size_t capacity) {
-    if (capacity == 0) return false;
+int BuildFolderMemberList(const char* folderPath, char* destination, size_t capacity) {
+    if (capacity == 0) return MemberListTooLong;
     destination[0] = '\0';
-    if (folderPath[0] == '\0') return CopyText(destination, capacity, "*.*");
+    if (folderPath[0] == '\0') return CopyText(destination, capacity, "*.*") ? 0 : MemberListTooLong;
     if (strcmp(folderPath, "----") == 0) {
         // The members at the top: the files whose names hold no separator
         // (a leading one aside).
@@ -58,16 +69,17 @@ bool BuildFolderMemberList(const char* folderPath, char* destination, size_t cap
             const char* name = EntryTable[i].fileName;
             const char* rest = (name[0] == '/' || name[0] == '\\') ? name + 1 : name;
             if (rest[0] == '\0' || FindSeparator(rest, 0)) continue;
-            if (!AppendQuotedMember(destination, capacity, "", name)) {
+            int refused = AppendQuotedMember(destination, capacity, "", name);
+            if (refused) {
                 destination[0] = '\0';
-                return false;
+                return refused;
             }
         }
-        return true;
+        return 0;
     }
-    if (AppendQuotedMember(destination, capacity, folderPath, "/*.*")) return true;
-    destination[0] = '\0';
-    return false;
+    int refused = AppendQuotedMember(destination, capacity, folderPath, "/*.*");
+    if (refused) destination[0] = '\0';
+    return refused;
 }
 
 void ExtractAllMembers(HWND window) { ExtractMembers(window, "*.*", 1, nullptr); }
@@ -78,7 +90,7 @@ void ExtractSelectedMembers(HWND window) {
     char members[MemberListCapacity];
     int rows = BuildSelectedMemberList(list, members, sizeof members);
     if (rows < 0) {
-        MessageBoxA(window, SelectionTooLong, ApologyCaption, MB_OK | MB_ICONINFORMATION);
+        ReportRefusedList(window, rows);
         return;
     }
     if (rows == 0) return;
@@ -96,9 +108,11 @@ void ExtractTreeFolder(HWND window) {
     }
     char folder[520];  // A folder path of the archive, as long as a member name.
     char members[MemberListCapacity];
-    if (!TreeSelectionPath(tree, FileNamePart(CurrentArchive.ArchivePath), folder, sizeof folder) ||
-        !BuildFolderMemberList(folder, members, sizeof members)) {
-        MessageBoxA(window, SelectionTooLong, ApologyCaption, MB_OK | MB_ICONINFORMATION);
+    int refused = TreeSelectionPath(tree, FileNamePart(CurrentArchive.ArchivePath), folder, sizeof folder)
+                      ? BuildFolderMemberList(folder, members, sizeof members)
+                      : MemberListTooLong;
+    if (refused) {
+        ReportRefusedList(window, refused);
         return;
     }
     if (members[0] == '\0') return;  // "----" with no member at the top.

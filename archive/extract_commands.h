@@ -12,12 +12,18 @@ void ExtractSelectedMembers(HWND window);
 // 40102 "解凍する" (tree pop-up): the folder of the selected tree node.
 void ExtractTreeFolder(HWND window);
 
+// Why a member list could not be built. A list is handed on whole or not at
+// all: never cut short, and never with a name whose double quote would end
+// its quotes early and put the rest of the name into the archiver's command
+// line as switches or further names.
+constexpr int MemberListTooLong = -1;
+constexpr int MemberListQuoteInName = -2;
+
 // The selected rows of the list view in row order, each as a double quote, the
 // folder column, the name column, a double quote and a blank. Gives the number
-// of rows, or -1 when the list does not fit (the destination is then empty):
-// a list is handed on whole or not at all.
+// of rows, or one of the two codes above (the destination is then empty).
 int BuildSelectedMemberList(HWND list, char* destination, size_t capacity);
 // The member list of a tree node's folder path: "*.*" for the archive node
 // (the empty path), the quoted members at the top for the "----" node, else
-// the quoted path followed by "/*.*". false when it does not fit.
-bool BuildFolderMemberList(const char* folderPath, char* destination, size_t capacity);
+// the quoted path followed by "/*.*". Gives 0 when built, else one of the codes.
+int BuildFolderMemberList(const char* folderPath, char* destination, size_t capacity);

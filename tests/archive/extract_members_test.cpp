@@ -137,6 +137,31 @@ TEST_F(ExtractMemberLists, SelectionLongerThanTheMemberListIsRefusedWithAMessage
     EXPECT_EQ(GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing is extracted";
 }
 
+// A double quote in a name would close the quotes early and hand the rest of
+// the name to the archiver as switches: such a selection is refused whole.
+TEST_F(ExtractMemberLists, NameWithADoubleQuoteIsRefused) {
+    const std::string hostile = "a\" -jyc -x0 \"b.txt";
+    // Windows makes no such file, so the Linux side does.
+    std::string source = UnixPath(folder) + "quoted";
+    ASSERT_EQ(RunUnixCommand("mkdir -p '" + source + "' && cd '" + source + "' && echo quoted > '" + hostile +
+                             "' && echo plain > plain.txt && jlha a ../quote.lzh '" + hostile +
+                             "' plain.txt >/dev/null 2>&1"),
+              0);
+    Open(folder + "quote.lzh");
+    SelectRows({hostile, "plain.txt"});
+    ASSERT_EQ(ListView_GetSelectedCount(List()), 2u) << "the listing keeps the name as stored";
+    char list[MemberListCapacity];
+    EXPECT_EQ(BuildSelectedMemberList(List(), list, sizeof list), MemberListQuoteInName);
+    EXPECT_STREQ(list, "");
+
+    DialogWatcher watcher;
+    ExtractSelectedMembers(window);
+    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    EXPECT_EQ(watcher.seen()[0].caption, "お詫び");
+    EXPECT_EQ(watcher.seen()[0].messageText, "名前に「\"」を含むファイルは選んで解凍できません\nすべて解凍してください");
+    EXPECT_EQ(GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing is extracted";
+}
+
 TEST_F(ExtractMemberLists, TreeFolders) {
     OpenTree();
     struct Row {
@@ -156,8 +181,10 @@ TEST_F(ExtractMemberLists, TreeFolders) {
         DeleteTree(out.c_str());
     }
     char list[MemberListCapacity];
-    ASSERT_TRUE(BuildFolderMemberList("pkg/sub", list, sizeof list));
+    ASSERT_EQ(BuildFolderMemberList("pkg/sub", list, sizeof list), 0);
     EXPECT_STREQ(list, "\"pkg/sub/*.*\" ");
+    EXPECT_EQ(BuildFolderMemberList("pkg\" -x0 \"sub", list, sizeof list), MemberListQuoteInName);
+    EXPECT_STREQ(list, "");
 }
 
 TEST_F(ExtractMemberLists, TreeCommandRefusesYz1GcaAndNoa) {
