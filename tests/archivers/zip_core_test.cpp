@@ -250,11 +250,8 @@ TEST(ZipCore, DamagedArchivesGiveErrorsAndNeverRunAway) {
     std::string good;
     ASSERT_TRUE(ReadWholeFile(archive, &good));
     size_t end = good.size() - EndRecordSize;
-    size_t central = good.rfind(std::string("PK\1\2", 4), end);
-    size_t central2 = good.rfind(std::string("PK\1\2", 4), end);
-    central = good.find(std::string("PK\1\2", 4));
+    size_t central = good.find(std::string("PK\1\2", 4));  // The first central header.
     ASSERT_NE(central, std::string::npos);
-    (void)central2;
 
     struct Case {
         const char* name;
