@@ -190,7 +190,11 @@ void AddPattern(Collector* collector, const std::string& given) {
         if (search != INVALID_HANDLE_VALUE) {
             FindClose(search);
             bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            AddFound(collector, pattern, found, recurse && isFolder, 1);
+            // The name as the file system spells it, not as the list typed it.
+            std::string actual = pattern;
+            if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0 && name != "." && name != "..")
+                actual = (folder.empty() ? std::string() : folder + "\\") + found.cFileName;
+            AddFound(collector, actual, found, recurse && isFolder, 1);
         }
     }
     if (collector->files->size() == before)

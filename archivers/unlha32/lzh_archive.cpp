@@ -50,6 +50,29 @@ bool ValidAt(const LzhHeaderSource& source, uint64_t offset) {
     return LzhReadHeader(source, offset, &header, &why) == LzhHeaderStatus::Ok;
 }
 
+// Where a Windows program's own image ends (its last section's raw data):
+// an archive appended to it starts there or after. 0 when it cannot be told.
+size_t ProgramImageEnd(const uint8_t* bytes, size_t size) {
+    auto get16 = [bytes](size_t at) { return static_cast<size_t>(bytes[at] | (bytes[at + 1] << 8)); };
+    auto get32 = [bytes](size_t at) {
+        return static_cast<size_t>(bytes[at]) | (static_cast<size_t>(bytes[at + 1]) << 8) |
+               (static_cast<size_t>(bytes[at + 2]) << 16) | (static_cast<size_t>(bytes[at + 3]) << 24);
+    };
+    if (size < 0x40) return 0;
+    size_t pe = get32(0x3C);
+    if (pe > size || size - pe < 24 || memcmp(bytes + pe, "PE\0\0", 4) != 0) return 0;
+    size_t sections = get16(pe + 6);
+    size_t table = pe + 24 + get16(pe + 20);
+    if (table > size || sections > (size - table) / 40) return 0;
+    size_t end = 0;
+    for (size_t i = 0; i < sections; ++i) {
+        size_t entry = table + 40 * i;
+        size_t rawSize = get32(entry + 16), rawStart = get32(entry + 20);
+        if (rawStart + rawSize > end) end = rawStart + rawSize;
+    }
+    return end;
+}
+
 // The offset of the first member header: 0 for a plain archive; for a program
 // (beginning with "MZ") the first valid header within LzhMaxStubSize.
 bool FindStart(const LzhHeaderSource& source, uint64_t* start) {
@@ -76,15 +99,30 @@ bool FindStart(const LzhHeaderSource& source, uint64_t* start) {
         if (!ReadFile(source.file, block.data() + have, want, &chunk, nullptr) || chunk == 0) break;
         have += chunk;
     }
-    for (size_t i = 2; i + 22 <= have; ++i) {
-        if (block[i + 2] != '-' || block[i + 3] != 'l' || block[i + 6] != '-') continue;
-        if (!LzhLooksLikeHeader(block.data() + i, have - i)) continue;
-        if (ValidAt(source, i)) {
-            *start = i;
+    // First after the program's image, where an appended archive lies; then the
+    // rest, for programs that keep their archive elsewhere.
+    auto scan = [&](size_t from, size_t to) {
+        for (size_t i = from; i + 22 <= to; ++i) {
+            if (block[i + 2] != '-' || block[i + 3] != 'l' || block[i + 6] != '-') continue;
+            if (!LzhLooksLikeHeader(block.data() + i, have - i)) continue;
+            if (ValidAt(source, i)) {
+                *start = i;
+                return true;
+            }
+        }
+        return false;
+    };
+    size_t imageEnd = ProgramImageEnd(block.data(), have);
+    if (imageEnd > 2 && imageEnd < have) {
+        if (scan(imageEnd, have) || scan(2, imageEnd + 21)) return true;
+        // A program whose members were all deleted: the end mark right after it.
+        if (imageEnd + 1 == source.fileSize && block[imageEnd] == 0) {
+            *start = imageEnd;
             return true;
         }
+        return false;
     }
-    return false;
+    return scan(2, have);
 }
 
 }  // namespace

@@ -200,29 +200,45 @@ LzhAddStatus LzhWriteMember(LzhFileWriter* writer, const ArcSourceFile& source, 
     uint64_t bestSize = 0;
     uint16_t crc = 0;
     LzhMethod last = LzhMethod::Lh0;
-    auto encode = [&](LzhMethod method, uint64_t* size) -> LzhAddStatus {
-        if (!LzhTruncateAt(writer, dataStart)) return LzhAddStatus::WriteError;
-        LzhResult result = EncodeOnce(writer, file, header.originalSize, method, size, &crc);
+    bool lastOk = false;
+    // Encodes at the data start; CorruptData means the coder refused this data.
+    auto encode = [&](LzhMethod method, uint64_t* size) -> LzhResult {
         last = method;
-        if (result == LzhResult::Ok) return LzhAddStatus::Ok;
-        return writer->failed ? LzhAddStatus::WriteError : LzhAddStatus::SourceError;
+        lastOk = false;
+        if (!LzhTruncateAt(writer, dataStart)) return LzhResult::WriteError;
+        LzhResult result = EncodeOnce(writer, file, header.originalSize, method, size, &crc);
+        if (writer->failed) return LzhResult::WriteError;
+        lastOk = result == LzhResult::Ok;
+        return result;
+    };
+    auto statusOf = [](LzhResult result) {
+        return result == LzhResult::WriteError ? LzhAddStatus::WriteError : LzhAddStatus::SourceError;
     };
     LzhAddStatus status = LzhAddStatus::Ok;
     for (LzhMethod method : tries) {
         uint64_t size = 0;
-        status = encode(method, &size);
-        if (status != LzhAddStatus::Ok) break;
+        LzhResult result = encode(method, &size);
+        if (result == LzhResult::CorruptData) continue;
+        if (result != LzhResult::Ok) {
+            status = statusOf(result);
+            break;
+        }
         if (!haveBest || size < bestSize) {
             best = method;
             bestSize = size;
             haveBest = true;
         }
     }
-    if (status == LzhAddStatus::Ok && best != LzhMethod::Lh0 && bestSize >= header.originalSize) {
-        best = LzhMethod::Lh0;  // Compression did not help: store.
+    // Compression that does not help, or no coder that took the data: store.
+    if (status == LzhAddStatus::Ok && (!haveBest || (best != LzhMethod::Lh0 && bestSize >= header.originalSize))) {
+        best = LzhMethod::Lh0;
         bestSize = header.originalSize;
+        haveBest = false;
     }
-    if (status == LzhAddStatus::Ok && last != best) status = encode(best, &bestSize);
+    if (status == LzhAddStatus::Ok && (last != best || !lastOk || !haveBest)) {
+        LzhResult result = encode(best, &bestSize);
+        if (result != LzhResult::Ok) status = statusOf(result);
+    }
     CloseHandle(file);
     if (status != LzhAddStatus::Ok) {
         if (status == LzhAddStatus::SourceError) LzhTruncateAt(writer, start);

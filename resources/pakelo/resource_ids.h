@@ -10,12 +10,13 @@
 #define IDB_TOOLBAR 130        // Thirteen 16 x 16 toolbar pictures, magenta is transparent.
 #define IDI_ARCHIVE_NODE 139   // The archive node of the folder tree.
 
-// The shared dialog: opening progress, the result text and the one-line question.
+// ---- Dialog 181, the shared dialog ---------------------------------------------
+// Opening progress, the result text and the one-line question; buttons 1 (IDOK)
+// and 2 (IDCANCEL) are its two buttons.
 #define IDD_SHARED_DIALOG 181
 #define IDC_SHARED_PROGRESS 1218  // Progress bar of the opening progress.
 #define IDC_SHARED_EDIT 1219      // Result text, or the answer of a question.
 #define IDC_SHARED_STATIC 1225    // Line of text under the progress bar.
-// Buttons 1 (IDOK) and 2 (IDCANCEL) are the dialog's two buttons.
 
 // ---- Child windows of the main window ---------------------------------------
 #define IDC_LIST_VIEW 100

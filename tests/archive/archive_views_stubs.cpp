@@ -3,11 +3,6 @@
 #include <windows.h>
 
 #include "app/main_window.h"
-#include "drivers/archive_driver.h"
-
-ArchiveDriver* DriverTable[DriverCount];
-int DetectFormatByExtension(const char*) { return -1; }
-int DetectFormatByContent(const char*, int32_t) { return -1; }
 
 HMENU ContextMenus;
 uint8_t BusyState;

@@ -27,7 +27,11 @@ static void RemoveTree(const std::string& folder) {
             std::string name = found.cFileName;
             if (name == "." || name == "..") continue;
             std::string full = folder + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                // A linked folder: remove the link, never what it points to.
+                RemoveDirectoryA(full.c_str());
+                DeleteFileA(full.c_str());
+            } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(full + "\\");
             } else {
                 SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -86,11 +90,31 @@ int RunUnixCommand(const std::string& commandLine) {
     DeleteFileA(statusPath.c_str());
     std::string script = "( " + commandLine + " ); echo $? > '" + UnixPath(statusPath) +
                          ".part' && mv '" + UnixPath(statusPath) + ".part' '" + UnixPath(statusPath) + "'";
+    // Wine splits the command line by the Windows rules: backslashes are literal
+    // unless a run of them precedes a quote, where each is doubled and the quote
+    // escaped. A Shift-JIS second byte 0x5C (in 表) is part of its character.
     std::string line = "/bin/sh -c \"";
-    for (char c : script) {
-        if (c == '"' || c == '\\') line += '\\';
-        line += c;
+    size_t backslashes = 0;
+    for (size_t i = 0; i < script.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(script[i]);
+        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < script.size()) {
+            line += script.substr(i, 2);
+            ++i;
+            backslashes = 0;
+            continue;
+        }
+        if (c == '\\') {
+            ++backslashes;
+            line += '\\';
+            continue;
+        }
+        if (c == '"') {
+            line.append(backslashes + 1, '\\');
+        }
+        backslashes = 0;
+        line += script[i];
     }
+    line.append(backslashes, '\\');
     line += "\"";
     int wideLength = MultiByteToWideChar(CP_ACP, 0, line.c_str(), -1, nullptr, 0);
     std::vector<wchar_t> wide(wideLength);

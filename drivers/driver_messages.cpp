@@ -1,0 +1,51 @@
+#include "drivers/driver_messages.h"
+
+#include <cstring>
+
+#include "common/text.h"
+
+static const char MissingComponentSentence[] =
+    "が起動中に移動または削除された可能性があるので処理できません";
+
+void FormatMissingComponentText(const char* name, char* destination, size_t capacity) {
+    if (capacity == 0) return;
+    // Room for the name: everything but the two quotes, the line break, the
+    // sentence and the terminating zero.
+    size_t fixed = 1 + 1 + 1 + strlen(MissingComponentSentence) + 1;
+    CopyText(destination, capacity, "\"");
+    if (capacity > fixed) {
+        size_t nameRoom = capacity - fixed + 1;  // AppendText's capacity counts the zero.
+        char shown[MAX_PATH * 2];
+        size_t used = nameRoom < sizeof shown ? nameRoom : sizeof shown;
+        CopyText(shown, used, name ? name : "");
+        AppendText(destination, capacity, shown);
+    }
+    AppendText(destination, capacity, "\"\n");
+    AppendText(destination, capacity, MissingComponentSentence);
+}
+
+void ReportMissingComponent(HWND owner, const char* name) {
+    char text[MissingComponentTextCapacity];
+    FormatMissingComponentText(name, text, sizeof text);
+    MessageBoxA(owner, text, "超警告", MB_OK | MB_ICONERROR);
+}
+
+void ShowTestVerdict(HWND owner, int32_t checkAnswer) {
+    MessageBoxA(owner, checkAnswer ? "書庫は正常です" : "書庫は異常です", "検査結果", MB_OK);
+}
+
+void ShowTestNotSupported(HWND owner) {
+    MessageBoxA(owner, "現在未対応です", "お知らせ", MB_OK | MB_ICONINFORMATION);
+}
+
+void ShowAceTestNotSupported(HWND owner) {
+    MessageBoxA(owner, "ACE書庫の検査は未対応です", "検査結果", MB_OK);
+}
+
+void ReportCommandRefused(HWND owner, CommandRefusal reason) {
+    const char* text = reason == CommandRefusedTooLong
+                           ? "コマンド行が長すぎるため処理できません\r\n"
+                             "選択するファイルの数を減らしてください"
+                           : "パスに使えない文字(\")が含まれているため処理できません";
+    MessageBoxA(owner, text, "警告", MB_OK | MB_ICONWARNING);
+}

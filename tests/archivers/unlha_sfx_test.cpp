@@ -1,0 +1,174 @@
+// Self-extracting programs made by `s -gw`: the library lists, tests, extracts
+// and deletes from them like plain archives, and the program extracts itself,
+// asking for the destination in its dialog.
+#include <gtest/gtest.h>
+
+#include "tests/archivers/unlha_library.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+std::vector<TreeFile> Corpus() {
+    return {
+        {"a.txt", TextLikeData(30000, 21), false},
+        {"d", "", true},
+        {"d\\b.bin", RandomData(4000, 22), false},
+        {"d\\\x95\x5C.txt", "hyou", false},  // 表.txt
+    };
+}
+
+void ExpectTree(const std::vector<TreeFile>& expected, const std::string& folder, const std::string& tag) {
+    std::vector<TreeFile> actual = ReadTree(folder);
+    ASSERT_EQ(expected.size(), actual.size()) << tag;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(expected[i].name, actual[i].name) << tag;
+        EXPECT_TRUE(expected[i].contents == actual[i].contents) << tag << ": " << expected[i].name;
+    }
+}
+
+struct Program {
+    PROCESS_INFORMATION process = {};
+    bool started = false;
+};
+
+Program Start(const std::string& commandLine) {
+    Program program;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    program.started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                     &program.process) != 0;
+    return program;
+}
+
+DWORD Finish(Program* program, DWORD milliseconds) {
+    DWORD code = 0xFFFFFFFF;
+    if (WaitForSingleObject(program->process.hProcess, milliseconds) == WAIT_OBJECT_0)
+        GetExitCodeProcess(program->process.hProcess, &code);
+    else
+        TerminateProcess(program->process.hProcess, 99);
+    CloseHandle(program->process.hThread);
+    CloseHandle(program->process.hProcess);
+    return code;
+}
+
+struct WindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+// The first dialog window of the process, waiting up to 20 seconds for it.
+HWND WaitForDialog(DWORD processId) {
+    for (int waited = 0; waited < 20000; waited += 50) {
+        WindowSearch search{processId, nullptr};
+        EnumWindows(
+            [](HWND window, LPARAM context) -> BOOL {
+                WindowSearch* search = reinterpret_cast<WindowSearch*>(context);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                char className[32] = {};
+                GetClassNameA(window, className, sizeof className);
+                if (owner == search->processId && strcmp(className, "#32770") == 0 && IsWindowVisible(window)) {
+                    search->found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+class UnlhaSfx : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(unlha.Loaded());
+        root = MakeScratchFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string corpus = root + "corpus\\";
+        CreateDirectoryA(corpus.c_str(), nullptr);
+        WriteTree(corpus, Corpus());
+        expected = ReadTree(corpus);
+        archive = root + "pack.lzh";
+        char previous[MAX_PATH];
+        GetCurrentDirectoryA(sizeof previous, previous);
+        SetCurrentDirectoryA(corpus.c_str());
+        std::string report;
+        int made = unlha.Run("a -x1 -r2 -a1 -jm2 " + Quoted(archive) + " *.*", &report);
+        SetCurrentDirectoryA(previous);
+        ASSERT_EQ(0, made) << report;
+        out = root + "sfx\\";
+        ASSERT_EQ(0, unlha.Run("s -gw " + Quoted(archive) + " " + Quoted(out), &report)) << report;
+        program = out + "pack.exe";
+    }
+
+    UnlhaLibrary unlha;
+    std::string root, archive, out, program;
+    std::vector<TreeFile> expected;
+};
+
+TEST_F(UnlhaSfx, TheLibraryReadsItLikeAPlainArchive) {
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(program, &bytes));
+    EXPECT_EQ("MZ", bytes.substr(0, 2));
+    EXPECT_TRUE(unlha.checkArchive(program.c_str(), 1));
+    EXPECT_TRUE(unlha.checkArchive(program.c_str(), 2));
+    std::vector<ArcMemberInfo> plain, inside;
+    ASSERT_TRUE(unlha.List(archive, &plain));
+    ASSERT_TRUE(unlha.List(program, &inside));
+    ASSERT_EQ(plain.size(), inside.size());
+    for (size_t i = 0; i < plain.size(); ++i) EXPECT_STREQ(plain[i].fileName, inside[i].fileName);
+    std::string report;
+    EXPECT_EQ(0, unlha.Run("t " + Quoted(program), &report)) << report;
+    EXPECT_EQ(0, unlha.Run("e -a1 -jyc -x1 " + Quoted(program) + " " + Quoted(root + "lib\\") + " *.*", &report))
+        << report;
+    ExpectTree(expected, root + "lib\\", "extracted by the library");
+
+    // Deleting a member keeps the program in front.
+    ASSERT_EQ(0, unlha.Run("d -jyd- " + Quoted(program) + " \"a.txt\" ", &report)) << report;
+    ASSERT_TRUE(ReadWholeFile(program, &bytes));
+    EXPECT_EQ("MZ", bytes.substr(0, 2));
+    ASSERT_TRUE(unlha.List(program, &inside));
+    EXPECT_EQ(plain.size() - 1, inside.size());
+    Program run = Start(Quoted(program) + " -s " + Quoted(root + "self\\"));
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(0u, Finish(&run, 60000));
+    std::vector<TreeFile> rest(expected.begin() + 1, expected.end());
+    ExpectTree(rest, root + "self\\", "extracted by the program after the deletion");
+}
+
+TEST_F(UnlhaSfx, TheProgramAsksForTheDestination) {
+    Program run = Start(Quoted(program));
+    ASSERT_TRUE(run.started);
+    HWND dialog = WaitForDialog(run.process.dwProcessId);
+    ASSERT_NE(nullptr, dialog);
+    char proposal[MAX_PATH] = {};
+    GetDlgItemTextA(dialog, 1001, proposal, sizeof proposal);
+    EXPECT_STREQ((out + "pack\\").c_str(), proposal);
+    std::string chosen = root + "chosen";
+    SetDlgItemTextA(dialog, 1001, chosen.c_str());
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    // The closing message box: answer it too.
+    for (int i = 0; i < 100; ++i) {
+        HWND box = WaitForDialog(run.process.dwProcessId);
+        if (box && box != dialog) {
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            break;
+        }
+        Sleep(50);
+    }
+    EXPECT_EQ(0u, Finish(&run, 60000));
+    ExpectTree(expected, chosen + "\\", "extracted through the dialog");
+}
+
+TEST_F(UnlhaSfx, RefusesWhatIsNoArchive) {
+    std::string report;
+    ASSERT_TRUE(WriteWholeFile(root + "plain.txt", "no archive"));
+    EXPECT_NE(0, unlha.Run("s -gw " + Quoted(root + "plain.txt") + " " + Quoted(out), &report));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((out + "plain.exe").c_str()));
+    EXPECT_NE(0, unlha.Run("s -gw " + Quoted(root + "missing.lzh") + " " + Quoted(out), &report));
+}
+
+}  // namespace
