@@ -1,7 +1,287 @@
+// Encoder of -lh5- to -lh7-: the parse goes into blocks of codes, and each
+// block is written with Huffman codes made for it.
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+#include "archivers/lzh/lzh_bit_output.h"
+#include "archivers/lzh/lzh_huffman_build.h"
+#include "archivers/lzh/lzh_match_finder.h"
 #include "archivers/lzh/lzh_methods.h"
+
+namespace {
+
+// Codes per block: large enough that the tables cost little, small enough
+// that the codes follow changes in the data. Below the 16-bit count limit.
+const size_t kBlockCodes = 0x8000;
+
+int PositionCode(uint32_t distanceMinus1) {
+    return distanceMinus1 == 0 ? 0 : 32 - __builtin_clz(distanceMinus1);
+}
+
+// The codes of one block, and how its tables are written.
+struct BlockPlan {
+    size_t first;
+    size_t end;
+    int charsUsed;
+    int onlyChar;
+    uint8_t charLengths[kLzhCharCodes];
+    uint16_t charCodes[kLzhCharCodes];
+    int lengthsUsed;
+    int onlyLength;
+    uint8_t lengthLengths[kLzhLengthCodes];
+    uint16_t lengthCodes[kLzhLengthCodes];
+    int positionsUsed;
+    int onlyPosition;
+    uint8_t positionLengths[kLzhMaxPositionCodes];
+    uint16_t positionCodes[kLzhMaxPositionCodes];
+    // One more zero length than needed in the T or the P lengths: changes
+    // nothing for a decoder, but moves where the stream ends (see Finish).
+    bool padLengthCode;
+    bool padPositionCode;
+};
+
+struct BitCounter {
+    uint64_t bits = 0;
+};
+inline void Put(BitCounter* c, int n, uint32_t) { c->bits += static_cast<uint64_t>(n); }
+inline void Put(LzhBitOutput* out, int n, uint32_t value) { LzhPutBits(out, n, value); }
+
+int CountedLength(const uint8_t* lengths, int symbolCount) {
+    int n = symbolCount;
+    while (n > 0 && lengths[n - 1] == 0) n--;
+    return n;
+}
+
+// The lengths of the T or the P code: 3 bits each, 7 and more as 7 followed
+// by a run of 1 bits ended by a 0; for T, a 2-bit count of zero lengths
+// follows the third length.
+template <typename Out>
+void WriteSmallLengths(Out* out, const uint8_t* lengths, int symbolCount, int countBits,
+                       int zeroRunAfter, bool pad) {
+    int n = CountedLength(lengths, symbolCount);
+    if (pad) n++;
+    Put(out, countBits, static_cast<uint32_t>(n));
+    int i = 0;
+    while (i < n) {
+        int length = i < symbolCount ? lengths[i] : 0;
+        i++;
+        if (length <= 6) {
+            Put(out, 3, static_cast<uint32_t>(length));
+        } else {
+            // length - 4 ones, then a zero: 111 and length - 7 more ones.
+            Put(out, length - 3, ((1u << (length - 3)) - 1) & ~1u);
+        }
+        if (i == zeroRunAfter) {
+            int zeros = 0;
+            while (i < 6 && i < n && lengths[i] == 0) {
+                i++;
+                zeros++;
+            }
+            Put(out, 2, static_cast<uint32_t>(zeros));
+        }
+    }
+}
+
+// The T symbols that code the C lengths: 3 to 18 for lengths 1 to 16, 0 for
+// one zero, 1 with 4 bits for 3 to 18 zeros, 2 with 9 bits for 20 and more.
+template <typename Emit>
+void WalkCharLengths(const uint8_t* lengths, Emit emit) {
+    int n = CountedLength(lengths, kLzhCharCodes);
+    int i = 0;
+    while (i < n) {
+        int length = lengths[i++];
+        if (length != 0) {
+            emit(length + 2, 0, 0);
+            continue;
+        }
+        int zeros = 1;
+        while (i < n && lengths[i] == 0) {
+            i++;
+            zeros++;
+        }
+        if (zeros <= 2) {
+            for (int k = 0; k < zeros; k++) emit(0, 0, 0);
+        } else if (zeros <= 18) {
+            emit(1, 4, zeros - 3);
+        } else if (zeros == 19) {
+            emit(0, 0, 0);
+            emit(1, 4, 15);
+        } else {
+            emit(2, kLzhCharCountBits, zeros - 20);
+        }
+    }
+}
+
+struct StaticEncoder {
+    LzhStaticMethod method;
+    LzhBitOutput out;
+    size_t count;
+    uint16_t symbols[kBlockCodes];
+    uint16_t distances[kBlockCodes];   // distance - 1 of each match
+    BlockPlan plans[2];
+
+    bool Failed() const { return out.failed; }
+    void Literal(uint8_t byte) {
+        if (count == kBlockCodes) WriteFullBlock();
+        symbols[count++] = byte;
+    }
+    void Match(size_t length, size_t distance) {
+        if (count == kBlockCodes) WriteFullBlock();
+        symbols[count] = static_cast<uint16_t>(length - kLzhMinMatch + 256);
+        distances[count++] = static_cast<uint16_t>(distance - 1);
+    }
+    void Plan(BlockPlan* plan, size_t first, size_t end);
+    template <typename Out>
+    void Emit(const BlockPlan& plan, Out* out);
+    uint64_t CountBits(const BlockPlan& plan) {
+        BitCounter counter;
+        Emit(plan, &counter);
+        return counter.bits;
+    }
+    void WriteFullBlock() {
+        Plan(&plans[0], 0, count);
+        Emit(plans[0], &out);
+        count = 0;
+    }
+    void Finish();
+};
+
+void StaticEncoder::Plan(BlockPlan* plan, size_t first, size_t end) {
+    uint32_t charFrequencies[kLzhCharCodes] = {};
+    uint32_t positionFrequencies[kLzhMaxPositionCodes] = {};
+    for (size_t i = first; i < end; i++) {
+        charFrequencies[symbols[i]]++;
+        if (symbols[i] >= 256) positionFrequencies[PositionCode(distances[i])]++;
+    }
+    plan->first = first;
+    plan->end = end;
+    plan->padLengthCode = false;
+    plan->padPositionCode = false;
+    plan->charsUsed =
+        LzhBuildCodeLengths(charFrequencies, kLzhCharCodes, plan->charLengths, &plan->onlyChar);
+    LzhBuildCodes(plan->charLengths, kLzhCharCodes, plan->charCodes);
+    plan->positionsUsed = LzhBuildCodeLengths(positionFrequencies, method.positionCodes,
+                                              plan->positionLengths, &plan->onlyPosition);
+    LzhBuildCodes(plan->positionLengths, method.positionCodes, plan->positionCodes);
+    uint32_t lengthFrequencies[kLzhLengthCodes] = {};
+    if (plan->charsUsed >= 2)
+        WalkCharLengths(plan->charLengths, [&](int symbol, int, int) { lengthFrequencies[symbol]++; });
+    plan->lengthsUsed = LzhBuildCodeLengths(lengthFrequencies, kLzhLengthCodes,
+                                            plan->lengthLengths, &plan->onlyLength);
+    LzhBuildCodes(plan->lengthLengths, kLzhLengthCodes, plan->lengthCodes);
+}
+
+template <typename Out>
+void StaticEncoder::Emit(const BlockPlan& plan, Out* o) {
+    Put(o, 16, static_cast<uint32_t>(plan.end - plan.first));
+    if (plan.charsUsed < 2) {
+        // One symbol: an empty T code, then the C code as "0 lengths, symbol".
+        Put(o, kLzhLengthCountBits, 0);
+        Put(o, kLzhLengthCountBits, 0);
+        Put(o, kLzhCharCountBits, 0);
+        Put(o, kLzhCharCountBits, static_cast<uint32_t>(plan.onlyChar));
+    } else {
+        if (plan.lengthsUsed < 2) {
+            Put(o, kLzhLengthCountBits, 0);
+            Put(o, kLzhLengthCountBits, static_cast<uint32_t>(plan.onlyLength));
+        } else {
+            WriteSmallLengths(o, plan.lengthLengths, kLzhLengthCodes, kLzhLengthCountBits, 3,
+                              plan.padLengthCode);
+        }
+        Put(o, kLzhCharCountBits,
+            static_cast<uint32_t>(CountedLength(plan.charLengths, kLzhCharCodes)));
+        WalkCharLengths(plan.charLengths, [&](int symbol, int extraBits, int extra) {
+            Put(o, plan.lengthLengths[symbol], plan.lengthCodes[symbol]);
+            if (extraBits) Put(o, extraBits, static_cast<uint32_t>(extra));
+        });
+    }
+    if (plan.positionsUsed < 2) {
+        Put(o, method.positionCountBits, 0);
+        Put(o, method.positionCountBits, static_cast<uint32_t>(plan.onlyPosition));
+    } else {
+        WriteSmallLengths(o, plan.positionLengths, method.positionCodes, method.positionCountBits,
+                          -1, plan.padPositionCode);
+    }
+    for (size_t i = plan.first; i < plan.end; i++) {
+        unsigned symbol = symbols[i];
+        Put(o, plan.charLengths[symbol], plan.charCodes[symbol]);
+        if (symbol < 256) continue;
+        uint32_t d = distances[i];
+        int p = PositionCode(d);
+        Put(o, plan.positionLengths[p], plan.positionCodes[p]);
+        if (p > 1) Put(o, p - 1, d & ((1u << (p - 1)) - 1));
+    }
+}
+
+// Writes the last block. lhasa loses the last code of a stream that ends
+// exactly on a byte boundary after a code of zero bits, and 7-Zip refuses
+// bytes after the last code, so the stream must not end on a byte boundary:
+// when it would, the last block is written with a padded table, or in two
+// blocks, whichever moves the end.
+void StaticEncoder::Finish() {
+    if (count == 0) return;
+    BlockPlan* last = &plans[0];
+    Plan(last, 0, count);
+    const uint64_t pending = static_cast<uint64_t>(out.count);
+    auto endsInsideAByte = [&](uint64_t bits) { return (pending + bits) % 8 != 0; };
+    if (!endsInsideAByte(CountBits(*last))) {
+        bool fixed = false;
+        if (last->positionsUsed >= 2 &&
+            CountedLength(last->positionLengths, method.positionCodes) < method.positionCodes) {
+            last->padPositionCode = true;
+            fixed = endsInsideAByte(CountBits(*last));
+            if (!fixed) last->padPositionCode = false;
+        }
+        if (!fixed && last->charsUsed >= 2 && last->lengthsUsed >= 2 &&
+            CountedLength(last->lengthLengths, kLzhLengthCodes) < kLzhLengthCodes) {
+            last->padLengthCode = true;
+            fixed = endsInsideAByte(CountBits(*last));
+            if (!fixed) last->padLengthCode = false;
+        }
+        for (size_t split : {count / 2, count - 1, size_t(1)}) {
+            if (fixed || split == 0 || split >= count) continue;
+            Plan(&plans[0], 0, split);
+            Plan(&plans[1], split, count);
+            if (endsInsideAByte(CountBits(plans[0]) + CountBits(plans[1]))) {
+                Emit(plans[0], &out);
+                last = &plans[1];
+                fixed = true;
+            }
+        }
+        if (!fixed) Plan(last, 0, count);
+    }
+    Emit(*last, &out);
+    count = 0;
+}
+
+LzhMatchSettings SettingsFor(const LzhStaticMethod& method) {
+    LzhMatchSettings s;
+    s.dictionaryBits = method.dictionaryBits;
+    s.maxMatch = kLzhMaxMatch;
+    s.maxChain = method.dictionaryBits <= 13 ? 128 : 256;
+    s.goodLength = 32;
+    s.niceLength = 128;
+    s.farLength3 = 4096;
+    return s;
+}
+
+}  // namespace
 
 LzhResult LzhEncodeStatic(const LzhStaticMethod& method, LzhReader input,
                           uint64_t originalSize, LzhWriter output, uint64_t* compressedSize,
                           uint16_t* crc) {
-    return LzhResult::CorruptData;
+    std::unique_ptr<StaticEncoder> e(new StaticEncoder);
+    e->method = method;
+    e->count = 0;
+    LzhBitOutputStart(&e->out, output);
+    std::unique_ptr<LzhMatchFinder> finder(new LzhMatchFinder);
+    LzhMatchFinderStart(finder.get(), SettingsFor(method), input, originalSize, *crc);
+    LzhResult result = LzhParse(finder.get(), e.get());
+    if (result != LzhResult::Ok) return result;
+    e->Finish();
+    if (!LzhBitOutputFinish(&e->out)) return LzhResult::WriteError;
+    *compressedSize = e->out.written;
+    *crc = finder->crc;
+    return LzhResult::Ok;
 }

@@ -380,7 +380,8 @@ bool AddSource(const ZipSource& source, const ZipWriteOptions& options, ZipFile*
         entry->flags = encrypted ? (FlagEncrypted | FlagDataDescriptor) : 0;
         LARGE_INTEGER zero;
         zero.QuadPart = 0;
-        ok = SeekTo(out, entry->localHeaderOffset) && TruncateHere(out) &&
+        // A second attempt (stored after deflate did not pay) writes over the first.
+        ok = SeekTo(out, entry->localHeaderOffset) && (attempt == 0 || TruncateHere(out)) &&
              SetFilePointerEx(file, zero, nullptr, FILE_BEGIN) && WriteLocalHeader(out, *entry, zip64) &&
              WriteMemberData(file, out, entry, options.level, options.password, detail);
         if (!ok) break;

@@ -300,3 +300,30 @@ TEST(ZipCore, DamagedArchivesGiveErrorsAndNeverRunAway) {
         ReadAll(folder + "fuzz.zip");
     }
 }
+
+TEST(ZipCore, MembersPast4GBAreWrittenWithZip64Records) {
+    // A sparse file of 4 GB + 1 MB of zeros: quick to make, quick to deflate.
+    std::string folder = MakeScratchFolder("zip_core_big");
+    const uint64_t size = (4ull << 30) + (1u << 20);
+    ASSERT_EQ(RunUnixCommand("truncate -s " + std::to_string(size) + " " + ShellQuote(UnixPath(folder + "zeros.bin"))), 0);
+    ASSERT_TRUE(PutFile(folder, "after.txt", "after the big one"));
+    std::string archive = folder + "big.zip";
+    ZipWriteOptions options;
+    options.level = 1;
+    std::string detail;
+    ASSERT_EQ(WriteZipArchive(archive.c_str(), Sources(folder, {"zeros.bin", "after.txt"}), options, nullptr, nullptr,
+                              &detail),
+              ZipWriteResult::Ok)
+        << detail;
+    DeleteFileA((folder + "zeros.bin").c_str());
+    ZipDirectory directory;
+    ASSERT_EQ(ReadZipDirectory(archive.c_str(), &directory, &detail), ZipStatus::Ok) << detail;
+    ASSERT_EQ(directory.members.size(), 2u);
+    EXPECT_EQ(directory.members[0].uncompressedSize, size);
+    ReadBack back = ReadAll(archive);
+    ASSERT_EQ(back.results.size(), 2u);
+    EXPECT_EQ(back.results[0], MemberResult::WriteFailed) << "the 4 GB member does not fit the test's memory sink";
+    EXPECT_EQ(back.results[1], MemberResult::Ok);
+    EXPECT_EQ(back.members[1].second, "after the big one");
+    EXPECT_EQ(RunUnixCommand("unzip -tqq " + ShellQuote(UnixPath(archive))), 0);
+}

@@ -1,0 +1,54 @@
+#include "archivers/lzh/lzh_match_finder.h"
+
+void LzhMatchFinderStart(LzhMatchFinder* f, const LzhMatchSettings& settings, LzhReader reader,
+                         uint64_t size, uint16_t crc) {
+    f->settings = settings;
+    f->dictionary = static_cast<size_t>(1) << settings.dictionaryBits;
+    f->slide = f->dictionary;
+    while (f->slide < (static_cast<size_t>(1) << 18)) f->slide *= 2;
+    // Room for the dictionary, a slide's worth of new input, the lookahead,
+    // and eight bytes that the comparison may read past the end.
+    f->capacity = f->dictionary + f->slide + 2 * static_cast<size_t>(settings.maxMatch) + 16;
+    f->buffer.reset(new uint8_t[f->capacity + 8]());
+    f->hashBits = settings.dictionaryBits < 15 ? 15 : 16;
+    f->head.reset(new int32_t[static_cast<size_t>(1) << f->hashBits]);
+    for (size_t i = 0; i < (static_cast<size_t>(1) << f->hashBits); i++) f->head[i] = -1;
+    f->previous.reset(new int32_t[f->dictionary]);
+    f->pos = 0;
+    f->filled = 0;
+    f->reader = reader;
+    f->unread = size;
+    f->failure = LzhResult::Ok;
+    f->crc = crc;
+}
+
+static void Slide(LzhMatchFinder* f) {
+    size_t by = f->slide;
+    memmove(f->buffer.get(), f->buffer.get() + by, f->filled - by);
+    f->pos -= by;
+    f->filled -= by;
+    const int32_t shift = static_cast<int32_t>(by);
+    size_t heads = static_cast<size_t>(1) << f->hashBits;
+    for (size_t i = 0; i < heads; i++) f->head[i] = f->head[i] >= shift ? f->head[i] - shift : -1;
+    // `by` is a multiple of the dictionary, so every position keeps its slot.
+    for (size_t i = 0; i < f->dictionary; i++)
+        f->previous[i] = f->previous[i] >= shift ? f->previous[i] - shift : -1;
+}
+
+void LzhMatchFinderFill(LzhMatchFinder* f) {
+    const size_t lookahead = static_cast<size_t>(f->settings.maxMatch) + 4;
+    if (f->unread == 0 || f->failure != LzhResult::Ok || f->filled - f->pos >= lookahead) return;
+    if (f->pos >= f->dictionary + f->slide) Slide(f);
+    while (f->unread > 0 && f->filled < f->capacity) {
+        size_t room = f->capacity - f->filled;
+        size_t want = f->unread < room ? static_cast<size_t>(f->unread) : room;
+        long got = f->reader.read(f->reader.context, f->buffer.get() + f->filled, want);
+        if (got <= 0 || static_cast<size_t>(got) > want) {
+            f->failure = LzhResult::ReadError;
+            return;
+        }
+        f->crc = LzhCrc16(f->crc, f->buffer.get() + f->filled, static_cast<size_t>(got));
+        f->filled += static_cast<size_t>(got);
+        f->unread -= static_cast<uint64_t>(got);
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The encoders' match finder and parser: the input passes through a buffer that
+// keeps one dictionary of history; hash chains over three-byte prefixes find
+// the longest earlier match, and a one-step lazy evaluation prefers a longer
+// match that starts one byte later.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "archivers/lzh/lzh_codec.h"
+
+struct LzhMatchSettings {
+    int dictionaryBits;
+    int maxMatch;
+    int maxChain;      // candidates tried per position
+    int goodLength;    // a pending match this long makes the next search shorter
+    int niceLength;    // a match this long ends the search
+    size_t farLength3; // a three-byte match further back than this is not used
+};
+
+struct LzhMatchFinder {
+    LzhMatchSettings settings;
+    size_t dictionary;
+    size_t slide;        // the buffer moves by this much, a multiple of the dictionary
+    size_t capacity;
+    std::unique_ptr<uint8_t[]> buffer;
+    std::unique_ptr<int32_t[]> head;
+    std::unique_ptr<int32_t[]> previous;
+    int hashBits;
+    size_t pos;
+    size_t filled;
+    LzhReader reader;
+    uint64_t unread;
+    LzhResult failure;
+    uint16_t crc;
+};
+
+void LzhMatchFinderStart(LzhMatchFinder* f, const LzhMatchSettings& settings, LzhReader reader,
+                         uint64_t size, uint16_t crc);
+
+// Runs the parse over the whole input, handing literals and matches to the sink:
+// sink.Literal(byte) and sink.Match(length, distance). sink.Failed() is asked
+// now and then and stops the parse. Gives the reader's failure, if any.
+template <typename Sink>
+LzhResult LzhParse(LzhMatchFinder* f, Sink* sink);
+
+#include "archivers/lzh/lzh_match_finder_inl.h"

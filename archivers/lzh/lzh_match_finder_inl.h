@@ -1,0 +1,118 @@
+#pragma once
+// The parse loop of lzh_match_finder.h: a template, so that each encoder's sink
+// is called inline.
+#include <cstring>
+
+void LzhMatchFinderFill(LzhMatchFinder* f);
+
+inline uint32_t LzhHash3(const uint8_t* p, int bits) {
+    uint32_t v = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+    return (v * 2654435761u) >> (32 - bits);
+}
+
+// Enters `pos` into its chain; gives the previous head of that chain.
+inline int32_t LzhInsert(LzhMatchFinder* f, size_t pos) {
+    uint32_t h = LzhHash3(f->buffer.get() + pos, f->hashBits);
+    int32_t before = f->head[h];
+    f->previous[pos & (f->dictionary - 1)] = before;
+    f->head[h] = static_cast<int32_t>(pos);
+    return before;
+}
+
+inline size_t LzhCommonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
+    size_t n = 0;
+    while (n + 8 <= limit) {
+        uint64_t x, y;
+        memcpy(&x, a + n, 8);
+        memcpy(&y, b + n, 8);
+        if (x != y) return n + (__builtin_ctzll(x ^ y) >> 3);
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n]) n++;
+    return n;
+}
+
+// The longest match at `pos` longer than `atLeast`, starting the chain at
+// `candidate`; 0 when there is none.
+inline size_t LzhLongestMatch(LzhMatchFinder* f, size_t pos, int32_t candidate, size_t atLeast,
+                              size_t* distance) {
+    size_t limit = f->filled - pos;
+    if (limit > static_cast<size_t>(f->settings.maxMatch)) limit = f->settings.maxMatch;
+    if (atLeast >= limit) return 0;
+    int chain = f->settings.maxChain;
+    if (atLeast >= static_cast<size_t>(f->settings.goodLength)) chain >>= 2;
+    // Distances reach dictionary - 1: the slot of pos - dictionary is already
+    // the one of pos itself.
+    int64_t lowest = static_cast<int64_t>(pos) - static_cast<int64_t>(f->dictionary) + 1;
+    if (lowest < 0) lowest = 0;
+    const uint8_t* here = f->buffer.get() + pos;
+    size_t best = atLeast;
+    size_t bestDistance = 0;
+    const size_t nice = static_cast<size_t>(f->settings.niceLength);
+    while (candidate >= lowest && chain-- > 0) {
+        const uint8_t* there = f->buffer.get() + candidate;
+        if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1]) {
+            size_t length = LzhCommonLength(here, there, limit);
+            if (length > best) {
+                best = length;
+                bestDistance = pos - static_cast<size_t>(candidate);
+                if (length >= nice || length >= limit) break;
+            }
+        }
+        int32_t older = f->previous[static_cast<size_t>(candidate) & (f->dictionary - 1)];
+        if (older >= candidate) break;
+        candidate = older;
+    }
+    if (best == atLeast) return 0;
+    if (best == 3 && bestDistance > f->settings.farLength3) return 0;
+    *distance = bestDistance;
+    return best;
+}
+
+template <typename Sink>
+LzhResult LzhParse(LzhMatchFinder* f, Sink* sink) {
+    const size_t kMin = 3;
+    bool pending = false;     // the byte before pos is not yet coded
+    size_t pendingLength = 0; // the match found there
+    size_t pendingDistance = 0;
+    for (;;) {
+        LzhMatchFinderFill(f);
+        if (f->failure != LzhResult::Ok) return f->failure;
+        if (sink->Failed()) return LzhResult::WriteError;
+        // Between refills, work through what the buffer holds beyond the lookahead.
+        size_t stop = f->unread > 0 ? f->filled - static_cast<size_t>(f->settings.maxMatch) - 4
+                                    : f->filled;
+        if (f->pos >= f->filled) break;
+        if (stop <= f->pos) stop = f->pos + 1;
+        while (f->pos < stop) {
+            size_t pos = f->pos;
+            size_t length = 0;
+            size_t distance = 0;
+            if (f->filled - pos >= kMin) {
+                int32_t candidate = LzhInsert(f, pos);
+                if (pendingLength < static_cast<size_t>(f->settings.niceLength))
+                    length = LzhLongestMatch(f, pos, candidate,
+                                             pendingLength > kMin - 1 ? pendingLength : kMin - 1,
+                                             &distance);
+            }
+            if (pending && pendingLength >= kMin && length <= pendingLength) {
+                // The match before pos stands; enter the rest of it into the chains.
+                sink->Match(pendingLength, pendingDistance);
+                size_t end = pos - 1 + pendingLength;
+                size_t insertEnd = f->filled >= kMin ? f->filled - kMin + 1 : 0;
+                for (size_t p = pos + 1; p < end && p < insertEnd; p++) LzhInsert(f, p);
+                f->pos = end;
+                pending = false;
+                pendingLength = 0;
+            } else {
+                if (pending) sink->Literal(f->buffer[pos - 1]);
+                pending = true;
+                pendingLength = length;
+                pendingDistance = distance;
+                f->pos = pos + 1;
+            }
+        }
+    }
+    if (pending) sink->Literal(f->buffer[f->pos - 1]);
+    return LzhResult::Ok;
+}
