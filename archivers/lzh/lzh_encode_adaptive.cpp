@@ -62,6 +62,7 @@ LzhResult LzhEncodeAdaptive(LzhReader input, uint64_t originalSize, LzhWriter ou
     settings.maxChain = 128;
     settings.goodLength = 16;
     settings.niceLength = kMaxMatch;
+    settings.lazyLength = kMaxMatch;
     settings.farLength3 = 4096;
     std::unique_ptr<LzhMatchFinder> finder(new LzhMatchFinder);
     LzhMatchFinderStart(finder.get(), settings, input, originalSize, *crc);

@@ -139,13 +139,40 @@ struct StaticEncoder {
         Emit(plan, &counter);
         return counter.bits;
     }
+    LzhCodeCosts* costs;
     void WriteFullBlock() {
         Plan(&plans[0], 0, count);
         Emit(plans[0], &out);
+        UpdateCosts(plans[0]);
         count = 0;
     }
+    void UpdateCosts(const BlockPlan& plan);
     void Finish();
 };
+
+// The parse of the next block estimates its codes from this block's.
+void StaticEncoder::UpdateCosts(const BlockPlan& plan) {
+    uint64_t literalBits = 0;
+    uint64_t literals = 0;
+    for (size_t i = plan.first; i < plan.end; i++) {
+        if (symbols[i] < 256) {
+            literalBits += plan.charLengths[symbols[i]];
+            literals++;
+        }
+    }
+    // Codes the block did not use would get a long code: about 12 bits.
+    auto bits = [](int length) { return length ? length : 12; };
+    if (plan.charsUsed >= 2 && literals > 0)
+        costs->literal = static_cast<int>(literalBits * 16 / literals);
+    for (int length = kLzhMinMatch; length <= kLzhMaxMatch; length++) {
+        costs->length[length] =
+            plan.charsUsed >= 2 ? bits(plan.charLengths[length - kLzhMinMatch + 256]) * 16 : 16;
+    }
+    for (int p = 0; p < method.positionCodes; p++) {
+        int code = plan.positionsUsed >= 2 ? bits(plan.positionLengths[p]) : 1;
+        costs->position[p] = (code + (p > 1 ? p - 1 : 0)) * 16;
+    }
+}
 
 void StaticEncoder::Plan(BlockPlan* plan, size_t first, size_t end) {
     uint32_t charFrequencies[kLzhCharCodes] = {};
@@ -259,9 +286,12 @@ LzhMatchSettings SettingsFor(const LzhStaticMethod& method) {
     LzhMatchSettings s;
     s.dictionaryBits = method.dictionaryBits;
     s.maxMatch = kLzhMaxMatch;
-    s.maxChain = method.dictionaryBits <= 13 ? 128 : 256;
+    // Deeper chains gain little here: on records and tables they even find
+    // long far matches that cost more than the short near ones they replace.
+    s.maxChain = 128;
     s.goodLength = 32;
     s.niceLength = 128;
+    s.lazyLength = 128;
     s.farLength3 = 4096;
     return s;
 }
@@ -277,6 +307,7 @@ LzhResult LzhEncodeStatic(const LzhStaticMethod& method, LzhReader input,
     LzhBitOutputStart(&e->out, output);
     std::unique_ptr<LzhMatchFinder> finder(new LzhMatchFinder);
     LzhMatchFinderStart(finder.get(), SettingsFor(method), input, originalSize, *crc);
+    e->costs = &finder->costs;
     LzhResult result = LzhParse(finder.get(), e.get());
     if (result != LzhResult::Ok) return result;
     e->Finish();

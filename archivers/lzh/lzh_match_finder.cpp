@@ -3,6 +3,9 @@
 void LzhMatchFinderStart(LzhMatchFinder* f, const LzhMatchSettings& settings, LzhReader reader,
                          uint64_t size, uint16_t crc) {
     f->settings = settings;
+    f->costs.literal = 8 * 16;
+    for (int i = 0; i < 257; i++) f->costs.length[i] = 9 * 16;
+    for (int p = 0; p < 18; p++) f->costs.position[p] = (4 + (p > 1 ? p - 1 : 0)) * 16;
     f->dictionary = static_cast<size_t>(1) << settings.dictionaryBits;
     f->slide = f->dictionary;
     while (f->slide < (static_cast<size_t>(1) << 18)) f->slide *= 2;

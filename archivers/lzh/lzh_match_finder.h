@@ -15,11 +15,22 @@ struct LzhMatchSettings {
     int maxChain;      // candidates tried per position
     int goodLength;    // a pending match this long makes the next search shorter
     int niceLength;    // a match this long ends the search
+    int lazyLength;    // a pending match this long is taken without looking further
     size_t farLength3; // a three-byte match further back than this is not used
+};
+
+// Estimated cost of codes in 1/16 bits, which the encoder may update from
+// the codes of its last block: a match that saves little against literals is
+// not worth a far position.
+struct LzhCodeCosts {
+    int literal;                 // an average literal
+    int length[257];             // the code of each match length (3 to 256)
+    int position[18];            // each position code, with its extra bits
 };
 
 struct LzhMatchFinder {
     LzhMatchSettings settings;
+    LzhCodeCosts costs;
     size_t dictionary;
     size_t slide;        // the buffer moves by this much, a multiple of the dictionary
     size_t capacity;

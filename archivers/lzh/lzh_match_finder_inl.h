@@ -32,6 +32,12 @@ inline size_t LzhCommonLength(const uint8_t* a, const uint8_t* b, size_t limit) 
     return n;
 }
 
+// What a match saves over literals, in 1/16 bits.
+inline int LzhMatchGain(const LzhCodeCosts& c, size_t length, size_t distance) {
+    int p = distance == 1 ? 0 : 32 - __builtin_clz(static_cast<uint32_t>(distance - 1));
+    return static_cast<int>(length) * c.literal - c.length[length] - c.position[p];
+}
+
 // The longest match at `pos` longer than `atLeast`, starting the chain at
 // `candidate`; 0 when there is none.
 inline size_t LzhLongestMatch(LzhMatchFinder* f, size_t pos, int32_t candidate, size_t atLeast,
@@ -48,14 +54,19 @@ inline size_t LzhLongestMatch(LzhMatchFinder* f, size_t pos, int32_t candidate, 
     const uint8_t* here = f->buffer.get() + pos;
     size_t best = atLeast;
     size_t bestDistance = 0;
+    int bestGain = -1000;
     const size_t nice = static_cast<size_t>(f->settings.niceLength);
     while (candidate >= lowest && chain-- > 0) {
         const uint8_t* there = f->buffer.get() + candidate;
         if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1]) {
             size_t length = LzhCommonLength(here, there, limit);
-            if (length > best) {
+            size_t d = pos - static_cast<size_t>(candidate);
+            int gain = LzhMatchGain(f->costs, length, d);
+            // A longer match further back can cost more than it saves.
+            if (length > best && gain > bestGain) {
                 best = length;
-                bestDistance = pos - static_cast<size_t>(candidate);
+                bestDistance = d;
+                bestGain = gain;
                 if (length >= nice || length >= limit) break;
             }
         }
@@ -90,7 +101,7 @@ LzhResult LzhParse(LzhMatchFinder* f, Sink* sink) {
             size_t distance = 0;
             if (f->filled - pos >= kMin) {
                 int32_t candidate = LzhInsert(f, pos);
-                if (pendingLength < static_cast<size_t>(f->settings.niceLength))
+                if (pendingLength < static_cast<size_t>(f->settings.lazyLength))
                     length = LzhLongestMatch(f, pos, candidate,
                                              pendingLength > kMin - 1 ? pendingLength : kMin - 1,
                                              &distance);

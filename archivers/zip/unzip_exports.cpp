@@ -2,6 +2,7 @@
 // names a file.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,11 @@ namespace {
 constexpr WORD UnZipVersion = 100;
 
 const char* Text(const char* text) { return text ? text : "(null)"; }
+
+// Handles are small numbers (see find_handles.h); traced as such.
+unsigned long long HandleNumber(HARC archive) {
+    return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(archive));
+}
 
 }  // namespace
 
@@ -51,19 +57,19 @@ HARC WINAPI UnZipOpenArchive(HWND owner, LPCSTR archivePath, DWORD mode) {
 }
 
 int WINAPI UnZipFindFirst(HARC archive, LPCSTR wildcard, ArcMemberInfo* member) {
-    ArcTrace("UnZipFindFirst", "%p\t%s", static_cast<void*>(archive), Text(wildcard));
+    ArcTrace("UnZipFindFirst", "%llu\t%s", HandleNumber(archive), Text(wildcard));
     // "*.*" is the caller's way of asking for every member.
     const char* pattern = wildcard && strcmp(wildcard, "*.*") != 0 ? wildcard : nullptr;
     return ArcFindFirstMember(archive, pattern, member);
 }
 
 int WINAPI UnZipFindNext(HARC archive, ArcMemberInfo* member) {
-    ArcTrace("UnZipFindNext", "%p", static_cast<void*>(archive));
+    ArcTrace("UnZipFindNext", "%llu", HandleNumber(archive));
     return ArcFindNextMember(archive, member);
 }
 
 int WINAPI UnZipCloseArchive(HARC archive) {
-    ArcTrace("UnZipCloseArchive", "%p", static_cast<void*>(archive));
+    ArcTrace("UnZipCloseArchive", "%llu", HandleNumber(archive));
     return ArcCloseHandle(archive);
 }
 

@@ -101,6 +101,16 @@ TEST_F(ZipLibraryRead, ArchivesOfInfoZipAnd7ZipListTestAndExtract) {
             ASSERT_TRUE(ReadWholeFile(out + file.name, &got)) << file.name;
             EXPECT_TRUE(got == file.contents) << file.name;
         }
+        // The modification time comes back (DOS times have two-second steps).
+        WIN32_FILE_ATTRIBUTE_DATA original, extracted;
+        if (GetFileAttributesExA((src + "text.txt").c_str(), GetFileExInfoStandard, &original) &&
+            GetFileAttributesExA((out + "text.txt").c_str(), GetFileExInfoStandard, &extracted)) {
+            ULARGE_INTEGER a, b;
+            a.LowPart = original.ftLastWriteTime.dwLowDateTime, a.HighPart = original.ftLastWriteTime.dwHighDateTime;
+            b.LowPart = extracted.ftLastWriteTime.dwLowDateTime, b.HighPart = extracted.ftLastWriteTime.dwHighDateTime;
+            uint64_t difference = a.QuadPart > b.QuadPart ? a.QuadPart - b.QuadPart : b.QuadPart - a.QuadPart;
+            EXPECT_LE(difference, 20000000u) << "time stamp of text.txt";
+        }
         for (const std::string& name : c.folders)
             EXPECT_NE(GetFileAttributesA((out + name).c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u) << name;
         // Test and extraction ask once each, and only for encrypted archives.
