@@ -68,10 +68,7 @@ static INT_PTR CALLBACK OpeningProgressProc(HWND dialog, UINT message, WPARAM wP
         return TRUE;
     case WM_COMMAND:
         // Either button, Enter, Escape or the close box: the build stops at its next check.
-        CancelRequested = 1;
-        return TRUE;
-    case WM_CLOSE:
-        CancelRequested = 1;
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) CancelRequested = 1;
         return TRUE;
     }
     return FALSE;

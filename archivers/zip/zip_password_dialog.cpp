@@ -22,6 +22,29 @@ HINSTANCE ThisLibrary() {
     return module;
 }
 
+// Without the confirmation line the buttons move up into its place.
+void HideConfirmation(HWND dialog) {
+    HWND label = GetDlgItem(dialog, IDC_ZIP_PASSWORD_CONFIRM_LABEL);
+    HWND confirm = GetDlgItem(dialog, IDC_ZIP_PASSWORD_CONFIRM);
+    RECT top, bottom;
+    GetWindowRect(label, &top);
+    GetWindowRect(confirm, &bottom);
+    int shift = bottom.bottom - top.top;
+    ShowWindow(label, SW_HIDE);
+    ShowWindow(confirm, SW_HIDE);
+    for (int id : {IDOK, IDCANCEL}) {
+        HWND button = GetDlgItem(dialog, id);
+        RECT place;
+        GetWindowRect(button, &place);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+        SetWindowPos(button, nullptr, place.left, place.top - shift, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    RECT frame;
+    GetWindowRect(dialog, &frame);
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - shift,
+                 SWP_NOMOVE | SWP_NOZORDER);
+}
+
 void InitDialog(HWND dialog, PasswordDialogState* state) {
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
     std::string prompt;
@@ -30,8 +53,7 @@ void InitDialog(HWND dialog, PasswordDialogState* state) {
     } else {
         prompt = "パスワードを入力してください: ";
         prompt += state->memberName ? state->memberName : "";
-        ShowWindow(GetDlgItem(dialog, IDC_ZIP_PASSWORD_CONFIRM_LABEL), SW_HIDE);
-        ShowWindow(GetDlgItem(dialog, IDC_ZIP_PASSWORD_CONFIRM), SW_HIDE);
+        HideConfirmation(dialog);
     }
     SetDlgItemTextA(dialog, IDC_ZIP_PASSWORD_PROMPT, prompt.c_str());
     SendDlgItemMessageA(dialog, IDC_ZIP_PASSWORD_EDIT, EM_LIMITTEXT, state->capacity - 1, 0);

@@ -18,11 +18,38 @@
 #define IDC_SHARED_EDIT 1219      // Result text, or the answer of a question.
 #define IDC_SHARED_STATIC 1225    // Line of text under the progress bar.
 
+// ---- Dialog 105, the extraction dialog "解凍ですね" ------------------------------
+// Buttons 1 (IDOK) "解凍開始" and 2 (IDCANCEL) "やめとく" start and cancel.
+#define IDD_EXTRACT_DIALOG 105
+#define IDC_EXTRACT_DESTINATION 1003   // Edit box under "解凍先:".
+#define IDC_EXTRACT_BROWSE 1004        // "参照"
+#define IDC_EXTRACT_TO_DESKTOP 1045    // "ﾃﾞｽｸﾄｯﾌﾟ"
+#define IDC_EXTRACT_TO_ARCHIVE 1046    // "書庫と同じ"
+#define IDC_EXTRACT_TO_DEFAULT 1047    // "デフォルト"
+
+// ---- Dialog 157, settings page "解凍編" ------------------------------------------
+// Embedded in the extraction dialog too; the numbers are per page.
+#define IDD_PAGE_EXTRACT 157
+#define IDC_AUTO_FOLDER_NONE 1092      // AutoFolderMode 0
+#define IDC_AUTO_FOLDER_NAME 1090      // AutoFolderMode 1
+#define IDC_AUTO_FOLDER_ANALYSE 1091   // AutoFolderMode 2
+#define IDC_OPEN_AFTER_EXTRACT 1093
+#define IDC_IGNORE_FOLDERS 1095
+#define IDC_QUIT_AFTER_EXTRACT 1199    // Bit 0 of AfterExtractFlags.
+#define IDC_PLACE_ASK 1110             // ExtractPlaceMode 0
+#define IDC_PLACE_DESKTOP 1096         // ExtractPlaceMode 1
+#define IDC_PLACE_ARCHIVE 1097         // ExtractPlaceMode 2
+#define IDC_PLACE_DEFAULT 1098         // ExtractPlaceMode 3
+#define IDC_DEFAULT_EXTRACT_FOLDER 1139
+#define IDC_DEFAULT_EXTRACT_BROWSE 1140
+
 // ---- Child windows of the main window ---------------------------------------
 #define IDC_LIST_VIEW 100
 #define IDC_TREE_VIEW 101
 #define IDC_STATUS_BAR 102
 #define IDC_TOOLBAR 103
+#define IDC_TOOLBAR_LINE 104  // The 1-pixel line under the toolbar.
+#define IDC_SPLITTER 105      // The 3-pixel bar between tree and list.
 
 // ---- Menu 103, "システム(&S)" ---------------------------------------------------
 #define IDM_OPEN_ARCHIVE 40011

@@ -69,7 +69,9 @@ TEST(UnlhaHostile, NamesAreConfinedToTheDestination) {
         std::string report;
         int result = unlha.Run("e -a1 -jyc -x1 " + Quoted(archive) + " " + Quoted(destination) + " *.*", &report);
         EXPECT_EQ(row.error, result != 0) << tag << "\n" << report;
-        if (row.error) EXPECT_FALSE(report.empty()) << tag;
+        if (row.error) {
+            EXPECT_FALSE(report.empty()) << tag;
+        }
         std::vector<TreeFile> written = ReadTree(destination);
         if (row.landsAt) {
             EXPECT_EQ("evil", Contents(destination + row.landsAt)) << tag << "\n" << report;
@@ -255,6 +257,61 @@ TEST(UnlhaHostile, NotArchivesAndBadArguments) {
     std::vector<ArcMemberInfo> members;
     EXPECT_TRUE(unlha.List(root + "empty.lzh", &members));
     EXPECT_TRUE(members.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Random damage to real archives of each header level: whatever the bytes, the
+// library answers, ends, and writes only inside the destination.
+TEST(UnlhaHostile, MutatedArchivesNeverCrashOrEscape) {
+    UnlhaLibrary unlha;
+    ASSERT_TRUE(unlha.Loaded());
+    std::string root = MakeScratchFolder("unlha_mutated");
+    std::string corpus = root + "corpus\\";
+    CreateDirectoryA(corpus.c_str(), nullptr);
+    CreateDirectoryA((corpus + "dir").c_str(), nullptr);
+    ASSERT_TRUE(WriteWholeFile(corpus + "a.txt", TextLikeData(6000, 31)));
+    ASSERT_TRUE(WriteWholeFile(corpus + "dir\\b.txt", TextLikeData(3000, 32)));
+    std::vector<std::string> bases;
+    for (const char* option : {"a0o5", "a1o6", "a2o7"}) {
+        std::string archive = root + option + ".lzh";
+        ASSERT_EQ(0, RunUnixCommand("cd '" + UnixPath(corpus) + "' && jlha " + option + " '" + UnixPath(archive) +
+                                    "' a.txt dir >/dev/null 2>&1"));
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(archive, &bytes));
+        bases.push_back(bytes);
+    }
+    unsigned state = 12345;
+    auto next = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    std::string destination = root + "out\\";
+    for (int round = 0; round < 600; ++round) {
+        std::string bytes = bases[round % bases.size()];
+        int changes = 1 + next() % 4;
+        for (int i = 0; i < changes; ++i) {
+            // Mostly inside the headers, where sizes and names live.
+            size_t at = next() % 3 == 0 ? next() % bytes.size() : next() % (bytes.size() < 80 ? bytes.size() : 80);
+            bytes[at] = static_cast<char>(next());
+        }
+        if (next() % 5 == 0) bytes.resize(next() % bytes.size());
+        std::string archive = root + "m.lzh";
+        ASSERT_TRUE(WriteWholeFile(archive, bytes));
+        unlha.checkArchive(archive.c_str(), 2);
+        std::vector<ArcMemberInfo> members;
+        unlha.List(archive, &members);
+        std::string report;
+        unlha.Run("t " + Quoted(archive), &report);
+        unlha.Run("e -a1 -jyc -x1 " + Quoted(archive) + " " + Quoted(destination) + " *.*", &report);
+    }
+    for (const TreeFile& file : ReadTree(root)) {
+        bool known = file.name.compare(0, 6, "corpus") == 0 || file.name.compare(0, 3, "out") == 0 ||
+                     (file.name.size() > 4 && file.name.substr(file.name.size() - 4) == ".lzh");
+        EXPECT_TRUE(known) << "written outside the destination: " << file.name;
+    }
 }
 
 }  // namespace

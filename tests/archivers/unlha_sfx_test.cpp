@@ -55,13 +55,15 @@ DWORD Finish(Program* program, DWORD milliseconds) {
 
 struct WindowSearch {
     DWORD processId;
+    HWND except;
     HWND found;
 };
 
-// The first dialog window of the process, waiting up to 20 seconds for it.
-HWND WaitForDialog(DWORD processId) {
-    for (int waited = 0; waited < 20000; waited += 50) {
-        WindowSearch search{processId, nullptr};
+// The first visible dialog window of the process other than `except`, waiting
+// up to `milliseconds` for it (and no longer once the process has ended).
+HWND WaitForDialog(const PROCESS_INFORMATION& process, HWND except, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        WindowSearch search{process.dwProcessId, except, nullptr};
         EnumWindows(
             [](HWND window, LPARAM context) -> BOOL {
                 WindowSearch* search = reinterpret_cast<WindowSearch*>(context);
@@ -69,7 +71,8 @@ HWND WaitForDialog(DWORD processId) {
                 GetWindowThreadProcessId(window, &owner);
                 char className[32] = {};
                 GetClassNameA(window, className, sizeof className);
-                if (owner == search->processId && strcmp(className, "#32770") == 0 && IsWindowVisible(window)) {
+                if (owner == search->processId && window != search->except && strcmp(className, "#32770") == 0 &&
+                    IsWindowVisible(window)) {
                     search->found = window;
                     return FALSE;
                 }
@@ -77,7 +80,7 @@ HWND WaitForDialog(DWORD processId) {
             },
             reinterpret_cast<LPARAM>(&search));
         if (search.found) return search.found;
-        Sleep(50);
+        if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
     }
     return nullptr;
 }
@@ -142,7 +145,7 @@ TEST_F(UnlhaSfx, TheLibraryReadsItLikeAPlainArchive) {
 TEST_F(UnlhaSfx, TheProgramAsksForTheDestination) {
     Program run = Start(Quoted(program));
     ASSERT_TRUE(run.started);
-    HWND dialog = WaitForDialog(run.process.dwProcessId);
+    HWND dialog = WaitForDialog(run.process, nullptr, 20000);
     ASSERT_NE(nullptr, dialog);
     char proposal[MAX_PATH] = {};
     GetDlgItemTextA(dialog, 1001, proposal, sizeof proposal);
@@ -151,14 +154,9 @@ TEST_F(UnlhaSfx, TheProgramAsksForTheDestination) {
     SetDlgItemTextA(dialog, 1001, chosen.c_str());
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     // The closing message box: answer it too.
-    for (int i = 0; i < 100; ++i) {
-        HWND box = WaitForDialog(run.process.dwProcessId);
-        if (box && box != dialog) {
-            PostMessageA(box, WM_COMMAND, IDOK, 0);
-            break;
-        }
-        Sleep(50);
-    }
+    HWND box = WaitForDialog(run.process, dialog, 30000);
+    EXPECT_NE(nullptr, box);
+    if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(0u, Finish(&run, 60000));
     ExpectTree(expected, chosen + "\\", "extracted through the dialog");
 }

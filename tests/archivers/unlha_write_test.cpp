@@ -1,6 +1,6 @@
-// Archives rewritten by unlha32.dll: adding replaces members of the same name,
-// deleting removes exactly the named members, a failed rewrite leaves the old
-// archive as it was.
+// Archives written by unlha32.dll: every method lists and extracts byte for
+// byte with lhasa and 7-Zip; adding replaces members of the same name; deleting
+// removes exactly the named members; a failed rewrite leaves the old archive.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -28,6 +28,25 @@ std::vector<TreeFile> Corpus() {
 // The member list as the compress operation sends it: quoted names and folders as dir\*.*.
 const std::string kMemberList = std::string("\"text.txt\" \"empty.txt\" \"") + kSjisFile + "\" \"d\\*.*\" ";
 
+// Every file of `expected` is in `folder` with the same contents; the Shift-JIS
+// file is found on the Unix side under `sjisTail` (printf escapes).
+void ExpectExtracted(const std::vector<TreeFile>& expected, const std::string& folder, const std::string& corpus,
+                     const std::string& sjisTail, const std::string& tag) {
+    EXPECT_EQ(0, RunUnixCommand("cmp \"$(printf '" + UnixPath(folder) + sjisTail + "')\" '" + UnixPath(corpus) +
+                                kSjisFile + "'"))
+        << tag;
+    for (const TreeFile& file : expected) {
+        if (file.name == kSjisFile) continue;
+        std::string path = folder + file.name;
+        if (file.isFolder) {
+            EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << tag << ": " << file.name;
+            continue;
+        }
+        std::string contents;
+        EXPECT_TRUE(ReadWholeFile(path, &contents) && contents == file.contents) << tag << ": " << file.name;
+    }
+}
+
 std::map<std::string, ArcMemberInfo> ListByName(const UnlhaLibrary& unlha, const std::string& archive) {
     std::vector<ArcMemberInfo> members;
     unlha.List(archive, &members);
@@ -44,6 +63,64 @@ int RunIn(const UnlhaLibrary& unlha, const std::string& folder, const std::strin
     int result = unlha.Run(command, report);
     SetCurrentDirectoryA(previous);
     return result;
+}
+
+TEST(UnlhaWrite, EveryMethodExtractsWithLhasaAnd7Zip) {
+    UnlhaLibrary unlha;
+    ASSERT_TRUE(unlha.Loaded());
+    std::string root = MakeScratchFolder("unlha_write_methods");
+    std::string corpus = root + "corpus\\";
+    CreateDirectoryA(corpus.c_str(), nullptr);
+    WriteTree(corpus, Corpus());
+    std::vector<TreeFile> expected = ReadTree(corpus);
+    struct Row {
+        char letter;
+        std::vector<std::string> textMethods;  // What the compressible file may get.
+    };
+    const Row rows[] = {
+        {'0', {"-lh0-"}}, {'1', {"-lh1-"}}, {'2', {"-lh5-"}}, {'3', {"-lh6-"}}, {'4', {"-lh7-"}},
+        {'a', {"-lh5-", "-lh6-", "-lh7-"}},
+    };
+    for (const Row& row : rows) {
+        std::string tag = std::string("-jm") + row.letter;
+        std::string archive = root + "m" + row.letter + ".lzh";
+        std::string report;
+        ASSERT_EQ(0, RunIn(unlha, corpus, "a -x1 -r2 -a1 -jm" + std::string(1, row.letter) + " " + Quoted(archive) +
+                                              " " + kMemberList,
+                           &report))
+            << tag << "\n" << report;
+
+        std::map<std::string, ArcMemberInfo> members = ListByName(unlha, archive);
+        ASSERT_EQ(expected.size(), members.size()) << tag << "\n" << report;
+        std::string textMethod = members["text.txt"].method;
+        EXPECT_NE(row.textMethods.end(), std::find(row.textMethods.begin(), row.textMethods.end(), textMethod))
+            << tag << ": " << textMethod;
+        // Compression that does not help is replaced by storing.
+        EXPECT_STREQ("-lh0-", members["d/sub/random.bin"].method) << tag;
+        EXPECT_STREQ("-lh0-", members["empty.txt"].method) << tag;
+        EXPECT_STREQ("-lhd-", members["d/emptydir/"].method) << tag;
+        EXPECT_TRUE(unlha.checkArchive(archive.c_str(), 2)) << tag;
+
+        std::string byLhasa = root + "lhasa_" + row.letter + "\\";
+        std::string by7zip = root + "7zz_" + row.letter + "\\";
+        CreateDirectoryA(byLhasa.c_str(), nullptr);
+        EXPECT_EQ(0, RunUnixCommand("lhasa tq " + UnixPath(archive) + " >/dev/null 2>&1")) << tag;
+        EXPECT_EQ(0, RunUnixCommand("cd '" + UnixPath(byLhasa) + "' && lhasa xq '" + UnixPath(archive) +
+                                    "' >/dev/null 2>&1"))
+            << tag;
+        // 7-Zip reads no -lh1- (the adaptive-Huffman method): lhasa is the peer there.
+        bool sevenZipReads = row.letter != '1';
+        if (sevenZipReads) {
+            EXPECT_EQ(0, RunUnixCommand("7zz x -y -o'" + UnixPath(by7zip) + "' '" + UnixPath(archive) +
+                                        "' >/dev/null 2>&1"))
+                << tag;
+        }
+        // Neither tool knows Shift-JIS: lhasa writes the name's bytes unchanged as
+        // a Unix name, 7-Zip takes its 0x5C for a separator. Those names are no
+        // UTF-8, so Wine cannot show them: that file is compared on the Unix side.
+        ExpectExtracted(expected, byLhasa, corpus, "\\225\\134\\216\\246.txt", tag + " lhasa");
+        if (sevenZipReads) ExpectExtracted(expected, by7zip, corpus, "\\225/\\216\\246.txt", tag + " 7zz");
+    }
 }
 
 TEST(UnlhaWrite, AddReplacesMembersOfTheSameName) {

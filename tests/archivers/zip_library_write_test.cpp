@@ -234,3 +234,41 @@ TEST_F(ZipLibraryWrite, SelfExtractingProgramIsTheStubFollowedByTheArchive) {
     EXPECT_NE(GetFileAttributesA((bare + ".exe").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(RunCommand(libraries.Zip, "--sfx " + Quote(work + "missing.zip")), 0);
 }
+
+TEST_F(ZipLibraryWrite, AddingKeepsOtherToolsMembersReadable) {
+    // Members copied from archives of other tools keep their data as it was:
+    // streamed ones (data descriptors), encrypted ones, a self-extracting prefix.
+    std::string folder = MakeScratchFolder("zip_write_keep");
+    SourceTree tree = MakeSourceTree(folder + "src\\");
+    ASSERT_TRUE(PutFile(folder, "add\\added.txt", "added later"));
+    std::string unixSrc = ShellQuote(UnixPath(tree.folder));
+    struct Case {
+        const char* name;
+        std::string make;  // Writes "$A" from the source tree.
+        std::string unzipSwitches;
+    };
+    std::vector<Case> cases = {
+        {"streamed", "zip -qr - . | cat > \"$A\"", ""},
+        {"encrypted and streamed", "zip -qr -P pw - . | cat > \"$A\"", "-P pw"},
+        {"7-Zip encrypted", "7zz a -tzip -bd -bso0 -ppw \"$A\" .", "-P pw"},
+        {"self-extracting prefix", "head -c 5000 /dev/zero > \"$A\" && zip -qr - . | cat >> \"$A\"", ""},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        std::string archive = folder + "keep" + std::to_string(index++) + ".zip";
+        ASSERT_EQ(RunUnixCommand("cd " + unixSrc + " && A=" + ShellQuote(UnixPath(archive)) + " && " + c.make), 0) << c.name;
+        ASSERT_TRUE(SetCurrentDirectoryA((folder + "add\\").c_str()));
+        std::string report;
+        ASSERT_EQ(RunCommand(libraries.Zip, "-r -S -v -6 " + Quote(archive) + " \"added.txt\" ", &report), 0)
+            << c.name << "\n" << report;
+        std::string out = folder + "out" + std::to_string(index) + "\\";
+        EXPECT_EQ(RunUnixCommand("unzip -qq " + c.unzipSwitches + " " + ShellQuote(UnixPath(archive)) + " -d " +
+                                 ShellQuote(UnixPath(out))),
+                  0)
+            << c.name;
+        ExpectSameFiles(tree, out, c.name);
+        std::string added;
+        EXPECT_TRUE(ReadWholeFile(out + "added.txt", &added)) << c.name;
+        EXPECT_EQ(added, "added later") << c.name;
+    }
+}

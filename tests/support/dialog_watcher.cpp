@@ -49,5 +49,10 @@ void DialogWatcher::Answer(HWND window) {
 LRESULT CALLBACK DialogWatcher::HookProc(int code, WPARAM wParam, LPARAM lParam) {
     DialogWatcher* watcher = activeWatcher;
     if (code == HCBT_ACTIVATE && watcher) watcher->Answer((HWND)wParam);
+    if (code == HCBT_DESTROYWND && watcher) {
+        // A handle may be given to a later window once this one is gone.
+        auto& answered = watcher->answered_;
+        answered.erase(std::remove(answered.begin(), answered.end(), (HWND)wParam), answered.end());
+    }
     return CallNextHookEx(watcher ? watcher->hook_ : nullptr, code, wParam, lParam);
 }

@@ -1,0 +1,37 @@
+// The command table of the main window: numbered ranges first, then one line
+// per command.
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "archive/extract_commands.h"
+#include "resources/pakelo/resource_ids.h"
+#include "settings/history_file.h"
+#include "settings/toolbar_window.h"
+
+// Commands that may show dialogs or run long keep drops out while they run.
+static void RunBusy(HWND window, void (*command)(HWND)) {
+    BusyState = BusyCommand;
+    command(window);
+    BusyState = 0;
+}
+
+static bool InRange(int command, int first, int count) { return command >= first && command < first + count; }
+
+void RunMenuCommand(HWND window, int command) {
+    if (InRange(command, IDM_HISTORY_FIRST, IDM_HISTORY_COUNT)) {
+        // Busy while the message about a missing archive shows.
+        BusyState = BusyCommand;
+        HistoryCommand(window, command - IDM_HISTORY_FIRST);
+        BusyState = 0;
+        return;
+    }
+    switch (command) {
+    case IDM_HISTORY_CLEAR: ClearHistory(); break;
+    case IDM_START_SETUP: RunBusy(window, StartSetupLibrary); break;
+    case IDM_EXIT: PostMessageA(window, WM_CLOSE, 0, 0); break;
+    case IDM_EXTRACT_ALL: RunBusy(window, ExtractAllMembers); break;
+    case IDM_EXTRACT_SELECTED: RunBusy(window, ExtractSelectedMembers); break;
+    case IDM_EXTRACT_FOLDER: RunBusy(window, ExtractTreeFolder); break;
+    case IDM_CUSTOMISE_TOOLBAR: RunBusy(window, CustomizeToolbar); break;
+    }
+    BusyState = 0;
+}

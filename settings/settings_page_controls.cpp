@@ -1,0 +1,40 @@
+// What every settings page shares: radio groups and being embedded in the
+// dialog of an operation instead of the property sheet.
+#include "settings/settings_pages.h"
+
+void CheckRadioOfValue(HWND page, const int* ids, int count, int value) {
+    for (int i = 0; i < count; ++i) CheckDlgButton(page, ids[i], i == value ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool CheckedRadioValue(HWND page, const int* ids, int count, int* value) {
+    for (int i = 0; i < count; ++i) {
+        if (IsDlgButtonChecked(page, ids[i]) == BST_CHECKED) {
+            *value = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+HWND CreateEmbeddedPage(HWND host, int templateId, DLGPROC pageProcedure, int x, int y) {
+    HINSTANCE instance = (HINSTANCE)GetWindowLongPtrA(host, GWLP_HINSTANCE);
+    HWND page = CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), host, pageProcedure, 0);
+    if (!page) return nullptr;
+    // The page template has a caption for the sheet's tab; inside a dialog it
+    // is a plain child area.
+    LONG_PTR style = GetWindowLongPtrA(page, GWL_STYLE);
+    SetWindowLongPtrA(page, GWL_STYLE, style & ~(LONG_PTR)(WS_CAPTION | WS_BORDER | WS_DLGFRAME));
+    SetWindowPos(page, HWND_BOTTOM, x, y, 0, 0, SWP_NOSIZE | SWP_FRAMECHANGED | SWP_NOACTIVATE);
+    ShowWindow(page, SW_SHOW);
+    return page;
+}
+
+void StoreAndDestroyEmbeddedPage(HWND page) {
+    if (!page) return;
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    DestroyWindow(page);
+}
+
+void DestroyEmbeddedPage(HWND page) {
+    if (page) DestroyWindow(page);
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <windows.h>
+
+// The pages of the main settings sheet. Each page procedure fills its controls
+// from Settings when the page is created and writes them back when it is told
+// to store: by the sheet's apply notification (PSN_APPLY), or, when a dialog of
+// an operation embeds the page, by the command IDOK that the host sends it.
+
+// Page "解凍編" (template 157): AutoFolderMode, OpenAfterExtract,
+// IgnoreFolders, bit 0 of AfterExtractFlags, ExtractPlaceMode and
+// DefaultExtractFolder.
+INT_PTR CALLBACK ExtractSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Embedding a page in an operation's dialog: the page is created from its
+// template as a child of the host at (x, y) in the host's client pixels and
+// shown. Null when it cannot be created.
+HWND CreateEmbeddedPage(HWND host, int templateId, DLGPROC pageProcedure, int x, int y);
+// The host's OK: the page stores exactly as on the sheet's OK, then goes.
+void StoreAndDestroyEmbeddedPage(HWND page);
+// The host's cancel: the page goes and stores nothing.
+void DestroyEmbeddedPage(HWND page);
+
+// Radio-button groups: the value of a group is the position of its checked
+// button in the list of ids.
+void CheckRadioOfValue(HWND page, const int* ids, int count, int value);
+// false (and *value untouched) when no button of the group is checked.
+bool CheckedRadioValue(HWND page, const int* ids, int count, int* value);

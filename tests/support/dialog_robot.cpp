@@ -1,0 +1,112 @@
+#include "tests/support/dialog_robot.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+static DialogRobot* ActiveRobot = nullptr;
+static HHOOK CbtHook = nullptr;
+// Dialogs already answered: one that is activated again (after a nested box
+// closes, say) is left alone.
+static std::set<HWND> AnsweredDialogs;
+
+static bool IsDialog(HWND window) {
+    char className[32] = {};
+    GetClassNameA(window, className, sizeof className);
+    return lstrcmpA(className, "#32770") == 0;
+}
+
+std::string DialogCaption(HWND dialog) {
+    char text[1024] = {};
+    GetWindowTextA(dialog, text, sizeof text);
+    return text;
+}
+
+std::string MessageBoxText(HWND dialog) {
+    HWND control = GetDlgItem(dialog, 0xFFFF);
+    if (!control) return "";
+    char text[4096] = {};
+    GetWindowTextA(control, text, sizeof text);
+    return text;
+}
+
+void PostDialogButton(HWND dialog, int button) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)GetDlgItem(dialog, button));
+}
+
+int DismissButton(HWND dialog) {
+    for (int button : {IDCANCEL, IDNO, IDOK})
+        if (GetDlgItem(dialog, button)) return button;
+    return IDCANCEL;
+}
+
+static void CloseUnexpected(HWND dialog, const SeenDialog& dialogSeen, const char* why) {
+    ADD_FAILURE() << why << ": caption \"" << dialogSeen.caption << "\", text \"" << dialogSeen.text << "\"";
+    PostDialogButton(dialog, DismissButton(dialog));
+}
+
+static LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
+    HWND window = (HWND)wParam;
+    if (code == HCBT_DESTROYWND) {
+        AnsweredDialogs.erase(window);
+    } else if (code == HCBT_ACTIVATE && IsDialog(window) && !AnsweredDialogs.count(window)) {
+        AnsweredDialogs.insert(window);
+        if (ActiveRobot) {
+            ActiveRobot->Activated(window);
+        } else {
+            SeenDialog dialogSeen{DialogCaption(window), MessageBoxText(window), 0};
+            CloseUnexpected(window, dialogSeen, "dialog while no DialogRobot runs");
+        }
+    }
+    return CallNextHookEx(CbtHook, code, wParam, lParam);
+}
+
+// The hook is set when the program starts, on its main thread (the one that
+// runs the tests), so that even a test without a robot cannot hang on a dialog.
+static bool InstallHook() {
+    if (!CbtHook) CbtHook = SetWindowsHookExA(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
+    return CbtHook != nullptr;
+}
+static const bool HookInstalled = InstallHook();
+
+DialogRobot::DialogRobot() : previous(ActiveRobot) {
+    InstallHook();
+    ActiveRobot = this;
+}
+
+DialogRobot::~DialogRobot() {
+    for (const Step& step : steps)
+        ADD_FAILURE() << "no dialog came for the scripted step"
+                      << (step.caption.empty() ? "" : " with caption \"" + step.caption + "\"");
+    ActiveRobot = previous;
+}
+
+void DialogRobot::Answer(int button, const std::string& caption, const std::string& text) {
+    steps.push_back(Step{button, caption, text, nullptr});
+}
+
+void DialogRobot::Handle(DialogHandler handler, const std::string& caption) {
+    steps.push_back(Step{0, caption, "", std::move(handler)});
+}
+
+void DialogRobot::Activated(HWND dialog) {
+    SeenDialog dialogSeen{DialogCaption(dialog), MessageBoxText(dialog), 0};
+    if (steps.empty()) {
+        seen.push_back(dialogSeen);
+        CloseUnexpected(dialog, dialogSeen, "unexpected dialog");
+        return;
+    }
+    Step step = steps.front();
+    if ((!step.caption.empty() && step.caption != dialogSeen.caption) ||
+        (!step.text.empty() && step.text != dialogSeen.text)) {
+        seen.push_back(dialogSeen);
+        CloseUnexpected(dialog, dialogSeen,
+                        ("dialog other than the scripted one (caption \"" + step.caption + "\")").c_str());
+        return;
+    }
+    steps.erase(steps.begin());
+    int button = step.handler ? step.handler(dialog) : step.button;
+    dialogSeen.answer = button;
+    seen.push_back(dialogSeen);
+    if (button) PostDialogButton(dialog, button);
+}

@@ -1,0 +1,51 @@
+#include "tests/support/pakelo/pakelo_session.h"
+
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "tests/support/message_pump.h"
+
+PakeloSession::~PakeloSession() {
+    if (isRunning) Close();
+}
+
+int PakeloSession::Start(const std::string& programFolder, const std::string& commandLine, int showCommand) {
+    std::string programPath = programFolder + "Pakelo.exe";
+    // Pakelo.exe finds the archivers beside itself, the test program does not:
+    // the program folder takes the place of the program's own folder, unless
+    // the test chose a library folder itself.
+    char chosen[MAX_PATH] = {};
+    setDllDirectory = GetDllDirectoryA(sizeof chosen, chosen) == 0;
+    if (setDllDirectory) SetDllDirectoryA(programFolder.c_str());
+    ForgetQuitMessage();
+    int result = StartPakelo(GetModuleHandleA(nullptr), programPath.c_str(), commandLine.c_str(), showCommand);
+    isRunning = result == StartupContinues;
+    if (!isRunning) ReleaseDllDirectory();
+    return result;
+}
+
+void PakeloSession::ReleaseDllDirectory() {
+    if (setDllDirectory) SetDllDirectoryA(nullptr);
+    setDllDirectory = false;
+}
+
+HWND PakeloSession::window() const { return isRunning ? MainWindow : nullptr; }
+
+int PakeloSession::Close(int timeoutMilliseconds) {
+    if (!isRunning) return -1;
+    int result = 1;
+    HWND window = MainWindow;
+    if (IsWindow(window)) PostMessageA(window, WM_CLOSE, 0, 0);
+    if (!PumpUntil([] { return QuitMessageSeen(); }, timeoutMilliseconds)) {
+        ADD_FAILURE() << "the main window did not close within " << timeoutMilliseconds << " ms";
+        if (IsWindow(window)) DestroyWindow(window);
+        PumpMessages(0);
+        result = -1;
+    }
+    int code = ShutDownPakelo();
+    ReleaseDllDirectory();
+    isRunning = false;
+    ForgetQuitMessage();
+    return result == 1 ? code : result;
+}

@@ -1,0 +1,8 @@
+#include "tests/support/platform.h"
+
+#include <windows.h>
+
+bool RunningUnderWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
