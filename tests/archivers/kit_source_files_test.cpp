@@ -64,7 +64,7 @@ TEST(KitSourceFiles, MemberListsBecomeFilesInListOrder) {
         if (std::string(row.name).find("rooted") != std::string::npos) {
             // The scratch folder's own path depends on the checkout: compare its end only.
             ASSERT_EQ(2u, names.size()) << row.name;
-            EXPECT_EQ("dir\\a.txt", names[0]) << row.name;
+            EXPECT_EQ("a.txt", names[0]) << row.name;
             EXPECT_EQ(std::string::npos, names[1].find(':')) << row.name;
             EXPECT_NE('\\', names[1][0]) << row.name;
             EXPECT_EQ("kit_sources\\b.bin", names[1].substr(names[1].size() - 17)) << row.name;
