@@ -46,7 +46,9 @@ TEST(ConsoleQuoting, DoesNotFitGivesFalseAndEmptyText) {
         char quoted[16];
         memset(quoted, '#', sizeof quoted);
         EXPECT_EQ(QuoteConsoleArgument(row.in, quoted, row.capacity), row.fits) << row.label;
-        if (!row.fits && row.capacity) EXPECT_STREQ(quoted, "") << row.label;
+        if (!row.fits && row.capacity) {
+            EXPECT_STREQ(quoted, "") << row.label;
+        }
         for (size_t i = row.capacity; i < sizeof quoted; ++i)
             ASSERT_EQ(quoted[i], '#') << row.label << ": byte " << i << " written";
     }
@@ -95,6 +97,12 @@ protected:
         SetEnvironmentVariableA("ECHO_ARGS_EXIT", nullptr);
         ProgramFolder[0] = '\0';
         Settings.BehaviourSettings.ShowResult = 0;
+    }
+    std::string RanIn() {
+        std::string text;
+        if (!ReadWholeFile(record_, &text)) return "";
+        size_t open = text.rfind('{'), close = text.rfind('}');
+        return open == std::string::npos || close < open ? "" : text.substr(open + 1, close - open - 1);
     }
     std::vector<std::string> Received() {
         std::string text;
@@ -146,6 +154,19 @@ TEST_F(ConsoleRun, OutputAndErrorsAreShownWhenShowResultIsOne) {
     EXPECT_NE(shown.find("[one]\r\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("echo_args: 1 arguments"), std::string::npos) << shown;
     EXPECT_EQ(GetFileAttributesA((folder_ + "_console_").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(ConsoleRun, ToolRunsInTheCurrentFolder) {
+    std::string work = folder_ + "work";
+    CreateDirectoryA(work.c_str(), nullptr);
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(sizeof previous, previous);
+    SetCurrentDirectoryA(work.c_str());
+    ConsoleArguments arguments;
+    StartConsoleArguments(&arguments);
+    EXPECT_EQ(ConsoleRunner(nullptr, tool_.c_str(), arguments, "echo_args.exe"), 0);
+    SetCurrentDirectoryA(previous);
+    EXPECT_STRCASEEQ(RanIn().c_str(), work.c_str());
 }
 
 TEST_F(ConsoleRun, ToolFailureStillAnswersSuccess) {

@@ -1,7 +1,10 @@
 // A console tool for runner tests. It prints each argument it received in
 // brackets, one a line, to its standard output, a line to its standard error,
 // and copies the argument lines to the file named by ECHO_ARGS_RECORD (the
-// capture file is deleted after a run). Exits with ECHO_ARGS_EXIT (default 0).
+// capture file is deleted after a run), followed by the folder it ran in as
+// "{folder}". Exits with ECHO_ARGS_EXIT (default 0).
+#include <windows.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,7 +16,12 @@ int main(int argc, char** argv) {
         if (copy) fprintf(copy, "[%s]\n", argv[i]);
     }
     fprintf(stderr, "echo_args: %d arguments\n", argc - 1);
-    if (copy) fclose(copy);
+    if (copy) {
+        char folder[MAX_PATH] = "";
+        GetCurrentDirectoryA(sizeof folder, folder);
+        fprintf(copy, "{%s}\n", folder);
+        fclose(copy);
+    }
     const char* code = getenv("ECHO_ARGS_EXIT");
     return code ? atoi(code) : 0;
 }
