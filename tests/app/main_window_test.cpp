@@ -16,6 +16,7 @@
 #include "tests/support/menu_dump.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/pakelo/pakelo_session.h"
+#include "tests/support/program_runner.h"
 #include "tests/support/remote_controls.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/platform.h"
@@ -435,4 +436,24 @@ TEST(MainWindow, HistoryEntryThatNoLongerOpensIsRemoved) {
     SendMessageA(window, WM_COMMAND, IDM_HISTORY_CLEAR, 0);
     EXPECT_EQ(DescribeMenu(history), "");
     EXPECT_EQ(pakelo.Close(), 1);
+}
+
+TEST(MainWindow, DriversAreProbedBeforeTheCompressFormatIsRepaired) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> libraries;
+        int compressFormat;
+    };
+    const Case cases[] = {
+        {"no archiver", {}, -1},
+        {"unlha32.dll beside the program", {"unlha32.dll"}, 0},
+        {"only zip32.dll", {"zip32.dll"}, 1},
+    };
+    for (const Case& c : cases) {
+        std::string folder = MakeProgramFolder("driver_probe", c.libraries);
+        PakeloSession pakelo;
+        ASSERT_EQ(pakelo.Start(folder), StartupContinues) << c.name;
+        EXPECT_EQ(Settings.BehaviourSettings.CompressFormat, c.compressFormat) << c.name;
+        EXPECT_EQ(pakelo.Close(), 1) << c.name;
+    }
 }

@@ -12,10 +12,22 @@ PakeloSession::~PakeloSession() {
 
 int PakeloSession::Start(const std::string& programFolder, const std::string& commandLine, int showCommand) {
     std::string programPath = programFolder + "Pakelo.exe";
+    // Pakelo.exe finds the archivers beside itself, the test program does not:
+    // the program folder takes the place of the program's own folder, unless
+    // the test chose a library folder itself.
+    char chosen[MAX_PATH] = {};
+    setDllDirectory = GetDllDirectoryA(sizeof chosen, chosen) == 0;
+    if (setDllDirectory) SetDllDirectoryA(programFolder.c_str());
     ForgetQuitMessage();
     int result = StartPakelo(GetModuleHandleA(nullptr), programPath.c_str(), commandLine.c_str(), showCommand);
     isRunning = result == StartupContinues;
+    if (!isRunning) ReleaseDllDirectory();
     return result;
+}
+
+void PakeloSession::ReleaseDllDirectory() {
+    if (setDllDirectory) SetDllDirectoryA(nullptr);
+    setDllDirectory = false;
 }
 
 HWND PakeloSession::window() const { return isRunning ? MainWindow : nullptr; }
@@ -32,6 +44,7 @@ int PakeloSession::Close(int timeoutMilliseconds) {
         result = -1;
     }
     int code = ShutDownPakelo();
+    ReleaseDllDirectory();
     isRunning = false;
     ForgetQuitMessage();
     return result == 1 ? code : result;

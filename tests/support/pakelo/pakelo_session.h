@@ -15,8 +15,11 @@
 //     EXPECT_EQ(pakelo.Close(), 1);
 //
 // ProgramFolder becomes the given folder (ConfigFolder its config\, WorkFolder
-// its tmp\ ...), as if Pakelo.exe lay there. One session at a time; several in
-// one test program one after the other are fine.
+// its tmp\ ...), as if Pakelo.exe lay there, and libraries in it are found as
+// they would be beside Pakelo.exe: MakeProgramFolder (program_runner.h) copies
+// bundled archivers from the build into it, e.g.
+//     MakeProgramFolder("lzh_open", {"unlha32.dll"})
+// One session at a time; several in one test program one after the other are fine.
 class PakeloSession {
 public:
     PakeloSession() = default;
@@ -37,5 +40,7 @@ public:
     int Close(int timeoutMilliseconds = 10000);
 
 private:
+    void ReleaseDllDirectory();
     bool isRunning = false;
+    bool setDllDirectory = false;
 };
