@@ -64,9 +64,6 @@ pakelo_wine() {
     wine reg add "$key" /v "ＭＳ Ｐゴシック" /d "IPAPGothic" /f >/dev/null 2>&1
     wine reg add "$key" /v "ＭＳ ゴシック" /d "IPAGothic" /f >/dev/null 2>&1
     wine reg add "$key" /v "MS Shell Dlg" /d "IPAPGothic" /f >/dev/null 2>&1
-    # Without a window manager, managed windows make every message box wait about
-    # two seconds under Xvfb; Wine's own window handling shows them at once.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver -w
   fi
   # Without a window manager Wine waits two seconds for one to withdraw every

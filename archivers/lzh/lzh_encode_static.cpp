@@ -289,7 +289,7 @@ LzhMatchSettings SettingsFor(const LzhStaticMethod& method) {
     // Deeper chains gain little here: on records and tables they even find
     // long far matches that cost more than the short near ones they replace.
     s.maxChain = 128;
-    s.goodLength = 32;
+    s.goodLength = 16;
     s.niceLength = 128;
     s.lazyLength = 128;
     s.farLength3 = 4096;

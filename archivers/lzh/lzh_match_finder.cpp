@@ -16,6 +16,9 @@ void LzhMatchFinderStart(LzhMatchFinder* f, const LzhMatchSettings& settings, Lz
     f->hashBits = settings.dictionaryBits < 15 ? 15 : 16;
     f->head.reset(new int32_t[static_cast<size_t>(1) << f->hashBits]);
     for (size_t i = 0; i < (static_cast<size_t>(1) << f->hashBits); i++) f->head[i] = -1;
+    f->head3.reset(new int32_t[static_cast<size_t>(1) << LzhMatchFinder::kHash3Bits]);
+    for (size_t i = 0; i < (static_cast<size_t>(1) << LzhMatchFinder::kHash3Bits); i++)
+        f->head3[i] = -1;
     f->previous.reset(new int32_t[f->dictionary]);
     f->pos = 0;
     f->filled = 0;
@@ -33,6 +36,8 @@ static void Slide(LzhMatchFinder* f) {
     const int32_t shift = static_cast<int32_t>(by);
     size_t heads = static_cast<size_t>(1) << f->hashBits;
     for (size_t i = 0; i < heads; i++) f->head[i] = f->head[i] >= shift ? f->head[i] - shift : -1;
+    for (size_t i = 0; i < (static_cast<size_t>(1) << LzhMatchFinder::kHash3Bits); i++)
+        f->head3[i] = f->head3[i] >= shift ? f->head3[i] - shift : -1;
     // `by` is a multiple of the dictionary, so every position keeps its slot.
     for (size_t i = 0; i < f->dictionary; i++)
         f->previous[i] = f->previous[i] >= shift ? f->previous[i] - shift : -1;

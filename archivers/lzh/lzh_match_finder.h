@@ -1,8 +1,9 @@
 #pragma once
 // The encoders' match finder and parser: the input passes through a buffer that
-// keeps one dictionary of history; hash chains over three-byte prefixes find
-// the longest earlier match, and a one-step lazy evaluation prefers a longer
-// match that starts one byte later.
+// keeps one dictionary of history; hash chains over four-byte prefixes find
+// the longest earlier match, a table of the last position of each three-byte
+// prefix the nearest three-byte one, and a one-step lazy evaluation prefers a
+// longer match that starts one byte later.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,9 +36,11 @@ struct LzhMatchFinder {
     size_t slide;        // the buffer moves by this much, a multiple of the dictionary
     size_t capacity;
     std::unique_ptr<uint8_t[]> buffer;
-    std::unique_ptr<int32_t[]> head;
+    std::unique_ptr<int32_t[]> head;       // newest position of each four-byte hash
+    std::unique_ptr<int32_t[]> head3;      // newest position of each three-byte hash
     std::unique_ptr<int32_t[]> previous;
     int hashBits;
+    static const int kHash3Bits = 14;
     size_t pos;
     size_t filled;
     LzhReader reader;

@@ -10,9 +10,22 @@ inline uint32_t LzhHash3(const uint8_t* p, int bits) {
     return (v * 2654435761u) >> (32 - bits);
 }
 
-// Enters `pos` into its chain; gives the previous head of that chain.
-inline int32_t LzhInsert(LzhMatchFinder* f, size_t pos) {
-    uint32_t h = LzhHash3(f->buffer.get() + pos, f->hashBits);
+inline uint32_t LzhHash4(const uint8_t* p, int bits) {
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return (v * 2654435761u) >> (32 - bits);
+}
+
+// Enters `pos` into its chain and the three-byte table; gives the previous
+// head of the chain and sets *near3 to the previous position of the three
+// bytes. Needs three bytes at pos; a fourth byte beyond the input only puts
+// the position in a chain where no match is found.
+inline int32_t LzhInsert(LzhMatchFinder* f, size_t pos, int32_t* near3) {
+    const uint8_t* p = f->buffer.get() + pos;
+    uint32_t h3 = LzhHash3(p, LzhMatchFinder::kHash3Bits);
+    *near3 = f->head3[h3];
+    f->head3[h3] = static_cast<int32_t>(pos);
+    uint32_t h = LzhHash4(p, f->hashBits);
     int32_t before = f->head[h];
     f->previous[pos & (f->dictionary - 1)] = before;
     f->head[h] = static_cast<int32_t>(pos);
@@ -38,10 +51,10 @@ inline int LzhMatchGain(const LzhCodeCosts& c, size_t length, size_t distance) {
     return static_cast<int>(length) * c.literal - c.length[length] - c.position[p];
 }
 
-// The longest match at `pos` longer than `atLeast`, starting the chain at
-// `candidate`; 0 when there is none.
-inline size_t LzhLongestMatch(LzhMatchFinder* f, size_t pos, int32_t candidate, size_t atLeast,
-                              size_t* distance) {
+// The longest match at `pos` longer than `atLeast`, from the three-byte
+// candidate `near3` and the chain from `candidate`; 0 when there is none.
+inline size_t LzhLongestMatch(LzhMatchFinder* f, size_t pos, int32_t near3, int32_t candidate,
+                              size_t atLeast, size_t* distance) {
     size_t limit = f->filled - pos;
     if (limit > static_cast<size_t>(f->settings.maxMatch)) limit = f->settings.maxMatch;
     if (atLeast >= limit) return 0;
@@ -56,6 +69,15 @@ inline size_t LzhLongestMatch(LzhMatchFinder* f, size_t pos, int32_t candidate, 
     size_t bestDistance = 0;
     int bestGain = -1000;
     const size_t nice = static_cast<size_t>(f->settings.niceLength);
+    if (atLeast < 3 && near3 >= lowest) {
+        const uint8_t* there = f->buffer.get() + near3;
+        if (there[0] == here[0] && there[1] == here[1] && there[2] == here[2]) {
+            best = LzhCommonLength(here, there, limit);
+            bestDistance = pos - static_cast<size_t>(near3);
+            bestGain = LzhMatchGain(f->costs, best, bestDistance);
+            if (best >= nice || best >= limit) chain = 0;
+        }
+    }
     while (candidate >= lowest && chain-- > 0) {
         const uint8_t* there = f->buffer.get() + candidate;
         if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1]) {
@@ -100,9 +122,10 @@ LzhResult LzhParse(LzhMatchFinder* f, Sink* sink) {
             size_t length = 0;
             size_t distance = 0;
             if (f->filled - pos >= kMin) {
-                int32_t candidate = LzhInsert(f, pos);
+                int32_t near3;
+                int32_t candidate = LzhInsert(f, pos, &near3);
                 if (pendingLength < static_cast<size_t>(f->settings.lazyLength))
-                    length = LzhLongestMatch(f, pos, candidate,
+                    length = LzhLongestMatch(f, pos, near3, candidate,
                                              pendingLength > kMin - 1 ? pendingLength : kMin - 1,
                                              &distance);
             }
@@ -111,7 +134,8 @@ LzhResult LzhParse(LzhMatchFinder* f, Sink* sink) {
                 sink->Match(pendingLength, pendingDistance);
                 size_t end = pos - 1 + pendingLength;
                 size_t insertEnd = f->filled >= kMin ? f->filled - kMin + 1 : 0;
-                for (size_t p = pos + 1; p < end && p < insertEnd; p++) LzhInsert(f, p);
+                int32_t unused;
+                for (size_t p = pos + 1; p < end && p < insertEnd; p++) LzhInsert(f, p, &unused);
                 f->pos = end;
                 pending = false;
                 pendingLength = 0;
