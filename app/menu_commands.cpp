@@ -34,6 +34,12 @@ void RunMenuCommand(HWND window, int command) {
     case IDM_EXTRACT_ALL: RunBusy(window, ExtractAllMembers); break;
     case IDM_EXTRACT_SELECTED: RunBusy(window, ExtractSelectedMembers); break;
     case IDM_EXTRACT_FOLDER: RunBusy(window, ExtractTreeFolder); break;
+    case IDM_SHOW_TOOLBAR:
+        ToggleToolbarShown(window);
+        RelayoutMainWindow(window);
+        break;
+    case IDM_FLAT_TOOLBAR: ToggleFlatToolbar(window); break;
+    case IDM_TOOLBAR_TEXT: ToggleToolbarText(window); break;
     case IDM_CUSTOMISE_TOOLBAR: RunBusy(window, CustomizeToolbar); break;
     }
     BusyState = 0;

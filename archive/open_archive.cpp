@@ -66,9 +66,15 @@ void CloseArchive(HWND window, int resetStatusBar) {
     HWND list = ArchiveListView(window);
     SendMessageA(tree, TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT);
     SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
-    // The controls let go of the image lists before they are destroyed.
-    SendMessageA(list, LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
-    SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+    // The controls let go of the image lists before they are destroyed. A list
+    // view destroyed with its lists attached has already destroyed them itself.
+    if (IsWindow(list)) {
+        SendMessageA(list, LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
+        SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+    } else {
+        CurrentArchive.LargeIcons = nullptr;
+        CurrentArchive.SmallIcons = nullptr;
+    }
     SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
     ReleaseTypeTables();
     if (resetStatusBar == 0) {

@@ -85,6 +85,35 @@ void SaveToolbarLayout(HWND mainWindow) {
     SaveToolbarLayoutFile(commands, kept);
 }
 
+static void CheckMenuCommand(HWND mainWindow, int command, bool checked) {
+    HMENU menu = GetMenu(mainWindow);
+    if (menu) CheckMenuItem(menu, (UINT)command, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void ToggleToolbarShown(HWND mainWindow) {
+    uint8_t& shown = Settings.ViewSettings.ShowToolbar;
+    shown = shown == 1 ? 0 : 1;
+    CheckMenuCommand(mainWindow, IDM_SHOW_TOOLBAR, shown == 1);
+    HMENU menu = GetMenu(mainWindow);
+    if (menu) EnableMenuItem(menu, IDM_FLAT_TOOLBAR, MF_BYCOMMAND | (shown == 1 ? MF_ENABLED : MF_GRAYED));
+    HWND toolbar = ToolbarOf(mainWindow);
+    if (toolbar) ShowWindow(toolbar, shown == 1 ? SW_SHOW : SW_HIDE);
+}
+
+void ToggleFlatToolbar(HWND mainWindow) {
+    uint8_t& flat = Settings.ViewSettings.FlatToolbar;
+    flat = flat == 1 ? 0 : 1;
+    CheckMenuCommand(mainWindow, IDM_FLAT_TOOLBAR, flat == 1);
+    SetToolbarFlat(mainWindow, flat);
+}
+
+void ToggleToolbarText(HWND mainWindow) {
+    uint8_t& text = Settings.ViewSettings.ToolbarText;
+    text = text == 1 ? 0 : 1;
+    MessageBoxA(mainWindow, "現在、このオプションは次回起動時から有効となります", "お詫び",
+                MB_OK | MB_ICONINFORMATION);
+}
+
 void CustomizeToolbar(HWND mainWindow) {
     HWND toolbar = ToolbarOf(mainWindow);
     if (toolbar) SendMessageA(toolbar, TB_CUSTOMIZE, 0, 0);

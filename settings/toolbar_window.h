@@ -13,6 +13,17 @@ void SetToolbarFlat(HWND mainWindow, int flat);
 // Writes the toolbar's buttons, left to right, to "Pakelo.tob". Called when the
 // main window closes, before it is destroyed.
 void SaveToolbarLayout(HWND mainWindow);
+// The View menu's toolbar commands. Each inverts its setting.
+// "ツールバーを表示": the check mark follows, the toolbar is shown or hidden, and
+// " フラットツールバーを使用" is greyed while it is hidden. The caller lays the
+// window out again.
+void ToggleToolbarShown(HWND mainWindow);
+// " フラットツールバーを使用": the check mark and the toolbar's style follow.
+void ToggleFlatToolbar(HWND mainWindow);
+// " ツールバーに文字を表示": the labels are added only when the toolbar is made,
+// so the user is told that the change works from the next start, and the check
+// mark too changes only then.
+void ToggleToolbarText(HWND mainWindow);
 // Opens the toolbar's customise dialog (modal).
 void CustomizeToolbar(HWND mainWindow);
 // Replaces the toolbar's buttons by the twenty table entries in table order.

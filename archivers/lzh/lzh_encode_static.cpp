@@ -11,10 +11,6 @@
 
 namespace {
 
-// Codes per block: large enough that the tables cost little, small enough
-// that the codes follow changes in the data. Below the 16-bit count limit.
-const size_t kBlockCodes = 0x8000;
-
 int PositionCode(uint32_t distanceMinus1) {
     return distanceMinus1 == 0 ? 0 : 32 - __builtin_clz(distanceMinus1);
 }
@@ -113,25 +109,47 @@ void WalkCharLengths(const uint8_t* lengths, Emit emit) {
     }
 }
 
+// Blocks are gathered in segments of codes: a segment joins the block when
+// one set of tables for both costs less than a table each, so that blocks are
+// long where the data stays alike and short where it changes.
+const size_t kSegmentCodes = 4096;
+const size_t kMaxBlockCodes = 0xFFFF;
+
+struct Frequencies {
+    uint32_t chars[kLzhCharCodes];
+    uint32_t positions[kLzhMaxPositionCodes];
+};
+
 struct StaticEncoder {
     LzhStaticMethod method;
     LzhBitOutput out;
-    size_t count;
-    uint16_t symbols[kBlockCodes];
-    uint16_t distances[kBlockCodes];   // distance - 1 of each match
+    LzhCodeCosts* costs;
+    size_t count;      // codes buffered
+    size_t blockEnd;   // [0, blockEnd) is the block so far, [blockEnd, count) the new segment
+    Frequencies block;
+    Frequencies segment;
+    uint16_t symbols[kMaxBlockCodes + kSegmentCodes];
+    uint16_t distances[kMaxBlockCodes + kSegmentCodes];   // distance - 1 of each match
     BlockPlan plans[2];
+    BlockPlan estimate;
 
     bool Failed() const { return out.failed; }
     void Literal(uint8_t byte) {
-        if (count == kBlockCodes) WriteFullBlock();
         symbols[count++] = byte;
+        segment.chars[byte]++;
+        if (count - blockEnd == kSegmentCodes) EndSegment();
     }
     void Match(size_t length, size_t distance) {
-        if (count == kBlockCodes) WriteFullBlock();
-        symbols[count] = static_cast<uint16_t>(length - kLzhMinMatch + 256);
-        distances[count++] = static_cast<uint16_t>(distance - 1);
+        uint16_t symbol = static_cast<uint16_t>(length - kLzhMinMatch + 256);
+        uint16_t d = static_cast<uint16_t>(distance - 1);
+        symbols[count] = symbol;
+        distances[count++] = d;
+        segment.chars[symbol]++;
+        segment.positions[PositionCode(d)]++;
+        if (count - blockEnd == kSegmentCodes) EndSegment();
     }
     void Plan(BlockPlan* plan, size_t first, size_t end);
+    void PlanCodes(BlockPlan* plan, const Frequencies& f);
     template <typename Out>
     void Emit(const BlockPlan& plan, Out* out);
     uint64_t CountBits(const BlockPlan& plan) {
@@ -139,16 +157,58 @@ struct StaticEncoder {
         Emit(plan, &counter);
         return counter.bits;
     }
-    LzhCodeCosts* costs;
-    void WriteFullBlock() {
-        Plan(&plans[0], 0, count);
-        Emit(plans[0], &out);
-        UpdateCosts(plans[0]);
-        count = 0;
-    }
+    uint64_t EstimateBits(const Frequencies& f);
+    bool SegmentJoinsBlock();
+    void EndSegment();
+    void WriteBlock(size_t end);
+    void WriteLast(size_t first);
     void UpdateCosts(const BlockPlan& plan);
     void Finish();
 };
+
+// The tables plus the codes, without the extra position bits (the same
+// whichever way the codes are grouped into blocks).
+uint64_t StaticEncoder::EstimateBits(const Frequencies& f) {
+    PlanCodes(&estimate, f);
+    estimate.first = estimate.end = 0;
+    uint64_t bits = CountBits(estimate);
+    for (int s = 0; s < kLzhCharCodes; s++) bits += uint64_t(f.chars[s]) * estimate.charLengths[s];
+    for (int p = 0; p < method.positionCodes; p++)
+        bits += uint64_t(f.positions[p]) * estimate.positionLengths[p];
+    return bits;
+}
+
+bool StaticEncoder::SegmentJoinsBlock() {
+    if (blockEnd == 0) return true;
+    if (count > kMaxBlockCodes) return false;
+    Frequencies joined;
+    for (int s = 0; s < kLzhCharCodes; s++) joined.chars[s] = block.chars[s] + segment.chars[s];
+    for (int p = 0; p < kLzhMaxPositionCodes; p++)
+        joined.positions[p] = block.positions[p] + segment.positions[p];
+    return EstimateBits(joined) <= EstimateBits(block) + EstimateBits(segment);
+}
+
+void StaticEncoder::EndSegment() {
+    if (!SegmentJoinsBlock()) {
+        WriteBlock(blockEnd);
+        block = segment;
+    } else {
+        for (int s = 0; s < kLzhCharCodes; s++) block.chars[s] += segment.chars[s];
+        for (int p = 0; p < kLzhMaxPositionCodes; p++) block.positions[p] += segment.positions[p];
+    }
+    blockEnd = count;
+    memset(&segment, 0, sizeof segment);
+}
+
+// Writes the codes [0, end) as one block and moves the rest to the front.
+void StaticEncoder::WriteBlock(size_t end) {
+    Plan(&plans[0], 0, end);
+    Emit(plans[0], &out);
+    UpdateCosts(plans[0]);
+    memmove(symbols, symbols + end, (count - end) * sizeof symbols[0]);
+    memmove(distances, distances + end, (count - end) * sizeof distances[0]);
+    count -= end;
+}
 
 // The parse of the next block estimates its codes from this block's.
 void StaticEncoder::UpdateCosts(const BlockPlan& plan) {
@@ -175,20 +235,23 @@ void StaticEncoder::UpdateCosts(const BlockPlan& plan) {
 }
 
 void StaticEncoder::Plan(BlockPlan* plan, size_t first, size_t end) {
-    uint32_t charFrequencies[kLzhCharCodes] = {};
-    uint32_t positionFrequencies[kLzhMaxPositionCodes] = {};
+    Frequencies f = {};
     for (size_t i = first; i < end; i++) {
-        charFrequencies[symbols[i]]++;
-        if (symbols[i] >= 256) positionFrequencies[PositionCode(distances[i])]++;
+        f.chars[symbols[i]]++;
+        if (symbols[i] >= 256) f.positions[PositionCode(distances[i])]++;
     }
+    PlanCodes(plan, f);
     plan->first = first;
     plan->end = end;
+}
+
+void StaticEncoder::PlanCodes(BlockPlan* plan, const Frequencies& f) {
     plan->padLengthCode = false;
     plan->padPositionCode = false;
     plan->charsUsed =
-        LzhBuildCodeLengths(charFrequencies, kLzhCharCodes, plan->charLengths, &plan->onlyChar);
+        LzhBuildCodeLengths(f.chars, kLzhCharCodes, plan->charLengths, &plan->onlyChar);
     LzhBuildCodes(plan->charLengths, kLzhCharCodes, plan->charCodes);
-    plan->positionsUsed = LzhBuildCodeLengths(positionFrequencies, method.positionCodes,
+    plan->positionsUsed = LzhBuildCodeLengths(f.positions, method.positionCodes,
                                               plan->positionLengths, &plan->onlyPosition);
     LzhBuildCodes(plan->positionLengths, method.positionCodes, plan->positionCodes);
     uint32_t lengthFrequencies[kLzhLengthCodes] = {};
@@ -241,15 +304,22 @@ void StaticEncoder::Emit(const BlockPlan& plan, Out* o) {
     }
 }
 
-// Writes the last block. lhasa loses the last code of a stream that ends
-// exactly on a byte boundary after a code of zero bits, and 7-Zip refuses
-// bytes after the last code, so the stream must not end on a byte boundary:
-// when it would, the last block is written with a padded table, or in two
-// blocks, whichever moves the end.
 void StaticEncoder::Finish() {
     if (count == 0) return;
+    if (count > blockEnd && !SegmentJoinsBlock()) {
+        WriteBlock(blockEnd);
+    }
+    WriteLast(0);
+}
+
+// Writes the codes [first, count) as the last block. lhasa loses the last
+// code of a stream that ends exactly on a byte boundary after a code of zero
+// bits, and 7-Zip refuses bytes after the last code, so the stream must not
+// end on a byte boundary: when it would, the block is written with a padded
+// table, or as two blocks, whichever moves the end.
+void StaticEncoder::WriteLast(size_t first) {
     BlockPlan* last = &plans[0];
-    Plan(last, 0, count);
+    Plan(last, first, count);
     const uint64_t pending = static_cast<uint64_t>(out.count);
     auto endsInsideAByte = [&](uint64_t bits) { return (pending + bits) % 8 != 0; };
     if (!endsInsideAByte(CountBits(*last))) {
@@ -266,17 +336,18 @@ void StaticEncoder::Finish() {
             fixed = endsInsideAByte(CountBits(*last));
             if (!fixed) last->padLengthCode = false;
         }
-        for (size_t split : {count / 2, count - 1, size_t(1)}) {
-            if (fixed || split == 0 || split >= count) continue;
-            Plan(&plans[0], 0, split);
-            Plan(&plans[1], split, count);
+        size_t n = count - first;
+        for (size_t split : {n / 2, n - 1, size_t(1)}) {
+            if (fixed || split == 0 || split >= n) continue;
+            Plan(&plans[0], first, first + split);
+            Plan(&plans[1], first + split, count);
             if (endsInsideAByte(CountBits(plans[0]) + CountBits(plans[1]))) {
                 Emit(plans[0], &out);
                 last = &plans[1];
                 fixed = true;
             }
         }
-        if (!fixed) Plan(last, 0, count);
+        if (!fixed) Plan(last, first, count);
     }
     Emit(*last, &out);
     count = 0;
@@ -304,6 +375,9 @@ LzhResult LzhEncodeStatic(const LzhStaticMethod& method, LzhReader input,
     std::unique_ptr<StaticEncoder> e(new StaticEncoder);
     e->method = method;
     e->count = 0;
+    e->blockEnd = 0;
+    memset(&e->block, 0, sizeof e->block);
+    memset(&e->segment, 0, sizeof e->segment);
     LzhBitOutputStart(&e->out, output);
     std::unique_ptr<LzhMatchFinder> finder(new LzhMatchFinder);
     LzhMatchFinderStart(finder.get(), SettingsFor(method), input, originalSize, *crc);

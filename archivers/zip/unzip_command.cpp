@@ -59,15 +59,22 @@ int MemberCode(MemberResult result) {
     return ArcErrorDataBroken;
 }
 
+// Passwords tried for one member: a wrong one is asked again, up to
+// PasswordAttempts times in all, whether the check byte or the CRC caught it.
+struct PasswordTries {
+    int failures = 0;
+    bool cancelled = false;
+    bool Exhausted() const { return cancelled || failures >= PasswordAttempts; }
+};
+
 // Makes sure a password is at hand that passes the member's check byte, asking
 // the user (again) as needed. False when the user cancels or keeps failing.
-bool PasswordFor(UnZipRun* run, const ZipMember& member, uint64_t dataStart, bool* cancelled) {
-    *cancelled = false;
-    for (int attempt = 0; attempt < PasswordAttempts; ++attempt) {
+bool PasswordFor(UnZipRun* run, const ZipMember& member, uint64_t dataStart, PasswordTries* tries) {
+    while (!tries->Exhausted()) {
         if (!run->havePassword) {
             if (!AskZipPassword(run->owner, ZipPasswordPurpose::Decrypt, member.name.c_str(), run->password,
                                 sizeof run->password)) {
-                *cancelled = true;
+                tries->cancelled = true;
                 return false;
             }
             run->havePassword = true;
@@ -75,36 +82,44 @@ bool PasswordFor(UnZipRun* run, const ZipMember& member, uint64_t dataStart, boo
         if (PasswordMatches(&run->file, dataStart, member, run->password)) return true;
         WipeSecret(run->password, sizeof run->password);
         run->havePassword = false;
+        ++tries->failures;
     }
     return false;
 }
 
-// Reads one member into `sink`, handling its password; reports failures.
-MemberResult ReadMember(UnZipRun* run, const ZipMember& member, MemberSink sink, void* context) {
+// Reads one member into `sink`, handling its password. A result of
+// WrongPassword with tries not exhausted means: discard the output and call
+// again (the user is asked anew). Final failures are reported.
+MemberResult ReadMember(UnZipRun* run, const ZipMember& member, MemberSink sink, void* context, PasswordTries* tries) {
     std::string detail;
     uint64_t dataStart = 0;
     if (LocateMemberData(&run->file, run->directory, member, &dataStart, &detail) != ZipStatus::Ok) {
         ArcReportLine(&run->report, "error: %s: %s", member.name.c_str(), detail.c_str());
         return MemberResult::Damaged;
     }
-    if (member.IsEncrypted()) {
-        bool cancelled = false;
-        if (!PasswordFor(run, member, dataStart, &cancelled)) {
-            ArcReportLine(&run->report, "error: %s: %s", member.name.c_str(),
-                          cancelled ? "skipped, no password given" : "wrong password");
-            return MemberResult::WrongPassword;
-        }
+    if (member.IsEncrypted() && !PasswordFor(run, member, dataStart, tries)) {
+        ArcReportLine(&run->report, "error: %s: %s", member.name.c_str(),
+                      tries->cancelled ? "skipped, no password given" : "wrong password");
+        return MemberResult::WrongPassword;
     }
     MemberResult result = ReadMemberData(&run->file, dataStart, member, member.IsEncrypted() ? run->password : nullptr,
                                          sink, context, &detail);
-    if (result == MemberResult::WrongPassword) {
-        // The check byte passed but the CRC did not: the password was wrong after all.
+    if (member.IsEncrypted() && (result == MemberResult::WrongPassword || result == MemberResult::Damaged)) {
+        // The check byte passed (1 wrong password in 128 does) but the data did not
+        // decode: most likely the password was wrong after all.
         WipeSecret(run->password, sizeof run->password);
         run->havePassword = false;
-        detail = "CRC error (wrong password?)";
+        ++tries->failures;
+        if (!tries->Exhausted()) return MemberResult::WrongPassword;
+        detail = "wrong password (or damaged data)";
+        result = MemberResult::WrongPassword;
     }
     if (result != MemberResult::Ok) ArcReportLine(&run->report, "error: %s: %s", member.name.c_str(), detail.c_str());
     return result;
+}
+
+bool RetryWithNewPassword(MemberResult result, const PasswordTries& tries) {
+    return result == MemberResult::WrongPassword && !tries.Exhausted();
 }
 
 bool DiscardData(void*, const uint8_t*, size_t) { return true; }
@@ -134,7 +149,11 @@ void TestMember(UnZipRun* run, const ZipMember& member) {
     if (member.nameUnconvertible)
         ArcReportLine(&run->report, "warning: %s: the UTF-8 name has characters the ANSI code page lacks",
                       member.name.c_str());
-    MemberResult result = ReadMember(run, member, DiscardData, nullptr);
+    PasswordTries tries;
+    MemberResult result;
+    do {
+        result = ReadMember(run, member, DiscardData, nullptr, &tries);
+    } while (RetryWithNewPassword(result, tries));
     if (result == MemberResult::Ok) ArcReportLine(&run->report, "testing: %-40s OK", member.name.c_str());
     else NoteError(run, MemberCode(result));
 }
@@ -167,14 +186,19 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
         return;
     }
     ArcOutputFile output;
-    if (!ArcCreateFoldersFor(path) || !ArcCreateOutputFile(path, &output)) {
-        ArcReportLine(&run->report, "error: %s: file cannot be created", member.name.c_str());
-        NoteError(run, ArcErrorFileCreate);
-        return;
-    }
-    MemberResult result = ReadMember(run, member, WriteToOutput, &output);
+    PasswordTries tries;
+    MemberResult result;
+    do {
+        if (!ArcCreateFoldersFor(path) || !ArcCreateOutputFile(path, &output)) {
+            ArcReportLine(&run->report, "error: %s: file cannot be created", member.name.c_str());
+            NoteError(run, ArcErrorFileCreate);
+            return;
+        }
+        // Whatever fails is thrown away: only a verified member reaches its name.
+        result = ReadMember(run, member, WriteToOutput, &output, &tries);
+        if (result != MemberResult::Ok) ArcDiscardOutputFile(&output);
+    } while (RetryWithNewPassword(result, tries));
     if (result != MemberResult::Ok) {
-        ArcDiscardOutputFile(&output);
         NoteError(run, MemberCode(result));
         return;
     }

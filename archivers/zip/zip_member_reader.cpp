@@ -150,6 +150,12 @@ MemberResult ReadMemberData(ZipFile* file, uint64_t dataStart, const ZipMember& 
         inflateEnd(&stream);
     }
     if (decoder.encrypted) WipeSecret(&decoder.keys, sizeof decoder.keys);
+    // Data that does not decode under a password that passed the check byte is
+    // most likely a wrong password, not damage.
+    if (decoder.encrypted && result == MemberResult::Damaged) {
+        *detail = "wrong password (or damaged data)";
+        return MemberResult::WrongPassword;
+    }
     if (result != MemberResult::Ok) return result;
     if (produced != member.uncompressedSize) {
         *detail = "member size does not match";

@@ -39,8 +39,8 @@ std::vector<Sample> InteropSamples() {
 
 struct Tool {
     const char* name;
-    const char* testCommand;     // %s: the archive
-    const char* extractCommand;  // run inside the destination folder; empty: none
+    const char* testCommand;     // %s: the archive; null: the extraction's exit code tells
+    const char* extractCommand;  // run inside the destination folder
     bool knowsLh1;
 };
 
@@ -54,8 +54,8 @@ std::string Format(const char* pattern, const std::string& archive) {
 TEST(LzhCodecInterop, ReferenceToolsReadOurStreams) {
     const Tool tools[] = {
         {"lha", "lha tq %s", "lha xq %s", true},
-        {"7zz", "7zz t %s", "7zz x -y %s", false},
-        {"jlha", "jlha tq %s", "jlha xq %s", false},
+        {"7zz", nullptr, "7zz x -y %s", false},
+        {"jlha", nullptr, "jlha xq %s", false},
     };
     const LzhMethod methods[] = {LzhMethod::Lh0, LzhMethod::Lh1, LzhMethod::Lh5, LzhMethod::Lh6,
                                  LzhMethod::Lh7};
@@ -78,8 +78,11 @@ TEST(LzhCodecInterop, ReferenceToolsReadOurStreams) {
         for (const Tool& tool : tools) {
             if (method == LzhMethod::Lh1 && !tool.knowsLh1) continue;
             std::string row = std::string(tool.name) + " " + LzhMethodName(method);
-            EXPECT_EQ(0, RunUnixCommand(Format(tool.testCommand, unixArchive) + " >/dev/null 2>&1"))
-                << row;
+            if (tool.testCommand) {
+                EXPECT_EQ(0, RunUnixCommand(Format(tool.testCommand, unixArchive) +
+                                            " >/dev/null 2>&1"))
+                    << row;
+            }
             std::string destination = folder + tool.name + LzhMethodName(method) + "\\";
             std::string make = "mkdir -p '" + UnixPath(destination) + "' && cd '" +
                                UnixPath(destination) + "' && ";

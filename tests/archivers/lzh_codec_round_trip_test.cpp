@@ -23,9 +23,13 @@ std::vector<Input> RoundTripInputs() {
     inputs.push_back({"two bytes", "QQ"});
     inputs.push_back({"zeros 1 MB", std::string(1 << 20, '\0')});
     inputs.push_back({"random 200 KB", LzhRandomBytes(200000, 11)});
+    // Random bytes are all literals: 65535 codes fill one block to its 16-bit
+    // limit, 65536 codes need a second block.
+    inputs.push_back({"random 65535", LzhRandomBytes(65535, 16)});
+    inputs.push_back({"random 65536", LzhRandomBytes(65536, 17)});
     inputs.push_back({"text 300 KB", LzhSampleText(300000, 12)});
     inputs.push_back({"blanks first", std::string(300, ' ') + LzhSampleText(5000, 13)});
-    // Around the dictionaries (4, 8, 32 and 64 KB) and the 32768 codes of a block.
+    // Around the dictionaries (4, 8, 32 and 64 KB).
     for (size_t size : {4095, 4096, 4097, 8191, 8192, 8193, 32767, 32768, 32769, 65535, 65536,
                         65537}) {
         inputs.push_back({"text " + std::to_string(size), LzhSampleText(size, size)});

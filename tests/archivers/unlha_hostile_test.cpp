@@ -238,6 +238,13 @@ TEST(UnlhaHostile, NotArchivesAndBadArguments) {
         EXPECT_EQ(nullptr, unlha.openArchive(nullptr, path.c_str(), 0)) << row.name;
         EXPECT_NE(0, unlha.Run("e -x1 " + Quoted(path) + " " + Quoted(root + "o\\")) ) << row.name;
     }
+    // Real programs hold method names such as "-lh5-" in their tables: none of
+    // them may pass for a self-extracting archive.
+    for (const char* program : {"unlha32.dll", "Pakelo.exe"}) {
+        std::string path = BuildBinFolder() + program;
+        EXPECT_FALSE(unlha.checkArchive(path.c_str(), 1)) << program;
+        EXPECT_EQ(nullptr, unlha.openArchive(nullptr, path.c_str(), 0)) << program;
+    }
     EXPECT_FALSE(unlha.checkArchive((root + "missing.lzh").c_str(), 1));
     EXPECT_FALSE(unlha.checkArchive(nullptr, 1));
     EXPECT_EQ(nullptr, unlha.openArchive(nullptr, nullptr, 0));

@@ -161,6 +161,31 @@ TEST_F(UnlhaSfx, TheProgramAsksForTheDestination) {
     ExpectTree(expected, chosen + "\\", "extracted through the dialog");
 }
 
+TEST_F(UnlhaSfx, ArchivesBehindAForeignProgramAreFoundToo) {
+    // A program of another kind (no image headers to go by) with a jlha archive
+    // appended: found by scanning, and the program survives a deletion.
+    std::string made = root + "jlha.lzh";
+    ASSERT_EQ(0, RunUnixCommand("cd '" + UnixPath(root + "corpus\\") + "' && LC_ALL=ja_JP.UTF-8 jlha a1o6 '" +
+                                UnixPath(made) + "' * >/dev/null 2>&1"));
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(made, &bytes));
+    const std::string stub = "MZ" + RandomData(70000, 23);
+    std::string foreign = root + "foreign.exe";
+    ASSERT_TRUE(WriteWholeFile(foreign, stub + bytes));
+    EXPECT_TRUE(unlha.checkArchive(foreign.c_str(), 2));
+    std::string report;
+    EXPECT_EQ(0, unlha.Run("e -a1 -jyc -x1 " + Quoted(foreign) + " " + Quoted(root + "foreign\\") + " *.*", &report))
+        << report;
+    ExpectTree(expected, root + "foreign\\", "extracted from behind a foreign program");
+    ASSERT_EQ(0, unlha.Run("d -jyd- " + Quoted(foreign) + " \"a.txt\" ", &report)) << report;
+    ASSERT_TRUE(ReadWholeFile(foreign, &bytes));
+    EXPECT_TRUE(bytes.compare(0, stub.size(), stub) == 0);
+    std::vector<ArcMemberInfo> members;
+    ASSERT_TRUE(unlha.List(foreign, &members));
+    for (const ArcMemberInfo& member : members) EXPECT_STRNE("a.txt", member.fileName);
+    EXPECT_EQ(expected.size() - 1, members.size());
+}
+
 TEST_F(UnlhaSfx, RefusesWhatIsNoArchive) {
     std::string report;
     ASSERT_TRUE(WriteWholeFile(root + "plain.txt", "no archive"));

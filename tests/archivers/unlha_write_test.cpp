@@ -235,3 +235,50 @@ TEST(UnlhaWrite, FailedRewritesLeaveTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UnlhaWrite, TimesAndAttributesSurviveTheRoundTrip) {
+    UnlhaLibrary unlha;
+    ASSERT_TRUE(unlha.Loaded());
+    std::string root = MakeScratchFolder("unlha_write_times");
+    std::string source = root + "src\\";
+    CreateDirectoryA(source.c_str(), nullptr);
+    ASSERT_TRUE(WriteWholeFile(source + "old.txt", "from 2001"));
+    ASSERT_TRUE(WriteWholeFile(source + "locked.txt", "read-only"));
+    SYSTEMTIME when = {2001, 2, 0, 3, 4, 5, 6, 0};  // 2001-02-03 04:05:06 UTC.
+    FILETIME stamp;
+    SystemTimeToFileTime(&when, &stamp);
+    HANDLE file = CreateFileA((source + "old.txt").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    SetFileTime(file, nullptr, nullptr, &stamp);
+    CloseHandle(file);
+    SetFileAttributesA((source + "locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+
+    std::string archive = root + "x.lzh";
+    std::string report;
+    ASSERT_EQ(0, RunIn(unlha, source, "a -x1 -r2 -a1 -jm2 " + Quoted(archive) + " *.*", &report)) << report;
+    std::map<std::string, ArcMemberInfo> members = ListByName(unlha, archive);
+    FILETIME local;
+    WORD date = 0, time = 0;
+    FileTimeToLocalFileTime(&stamp, &local);
+    FileTimeToDosDateTime(&local, &date, &time);
+    EXPECT_EQ(date, members["old.txt"].date);
+    EXPECT_EQ(time, members["old.txt"].time);
+    EXPECT_EQ('r', members["locked.txt"].attribute[0]);
+
+    std::string destination = root + "out\\";
+    ASSERT_EQ(0, unlha.Run("e -a1 -jyc -x1 " + Quoted(archive) + " " + Quoted(destination) + " *.*", &report));
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA((destination + "old.txt").c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(0, CompareFileTime(&stamp, &data.ftLastWriteTime));
+    EXPECT_NE(0u, GetFileAttributesA((destination + "locked.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+    // Extracting again over the read-only copy replaces it.
+    EXPECT_EQ(0, unlha.Run("e -a1 -jyc -x1 " + Quoted(archive) + " " + Quoted(destination) + " *.*", &report))
+        << report;
+    SetFileAttributesA((destination + "locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesA((source + "locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // under a member's name, and every failure comes back as an error result.
 #include <gtest/gtest.h>
 
+#include "archivers/zip/zip_member_reader.h"
 #include "archivers/zip/zip_writer.h"
 #include "tests/archivers/zip_library_harness.h"
 #include "tests/archivers/zip_test_files.h"
@@ -185,6 +186,49 @@ TEST_F(ZipLibrarySafety, WrongOrMissingPasswordExtractsNothing) {
     std::string got;
     ASSERT_TRUE(ReadWholeFile(dest + "secret.txt", &got));
     EXPECT_TRUE(got == CompressibleText(20000));
+}
+
+TEST_F(ZipLibrarySafety, WrongPasswordThatPassesTheCheckByteIsAskedAgain) {
+    // About one wrong password in 128 passes the check byte; the CRC (or the
+    // inflater) catches it, the output is discarded and the user asked again.
+    std::string root = MakeScratchFolder("zip_password_lucky");
+    PutFile(root + "src\\", "secret.txt", CompressibleText(20000));
+    std::string archive = root + "crypt.zip";
+    ASSERT_EQ(RunUnixCommand("cd " + ShellQuote(UnixPath(root + "src\\")) + " && zip -q -P right " +
+                             ShellQuote(UnixPath(archive)) + " secret.txt"),
+              0);
+    ZipFile file;
+    ASSERT_TRUE(OpenForReading(&file, archive.c_str()));
+    ZipDirectory directory;
+    std::string detail;
+    ASSERT_EQ(ReadZipDirectory(&file, &directory, &detail), ZipStatus::Ok);
+    uint64_t dataStart = 0;
+    ASSERT_EQ(LocateMemberData(&file, directory, directory.members[0], &dataStart, &detail), ZipStatus::Ok);
+    std::string lucky;
+    for (int i = 0; i < 100000 && lucky.empty(); ++i) {
+        std::string candidate = "lucky" + std::to_string(i);
+        if (PasswordMatches(&file, dataStart, directory.members[0], candidate.c_str())) lucky = candidate;
+    }
+    CloseFile(&file);
+    ASSERT_FALSE(lucky.empty());
+
+    std::string dest = root + "retry\\";
+    {
+        PasswordAnswers answers({lucky, "right"});
+        std::string report;
+        EXPECT_EQ(RunCommand(libraries.UnZip, "-x1 " + Quote(archive) + " " + Quote(dest) + " *.*", &report), 0) << report;
+        EXPECT_EQ(answers.asked, 2u);
+    }
+    std::string got;
+    ASSERT_TRUE(ReadWholeFile(dest + "secret.txt", &got));
+    EXPECT_TRUE(got == CompressibleText(20000));
+    std::string failed = root + "failed\\";
+    {
+        PasswordAnswers answers({lucky, lucky, lucky, "right"});
+        EXPECT_EQ(RunCommand(libraries.UnZip, "-x1 " + Quote(archive) + " " + Quote(failed) + " *.*"), ArcErrorPassword);
+        EXPECT_EQ(answers.asked, 3u);
+    }
+    EXPECT_TRUE(FilesBelow(failed).empty());
 }
 
 TEST_F(ZipLibrarySafety, Utf8NamesWithoutAnAnsiFormAreRefusedClearly) {

@@ -399,4 +399,51 @@ TEST(ToolbarWindow, CustomiseDialogRemovesAButtonAndResets) {
     EXPECT_EQ(TableCommands(), ToolbarCommands(customise.toolbar));
 }
 
+bool MenuChecked(HWND window, int command) {
+    return (GetMenuState(GetMenu(window), command, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+bool MenuGreyed(HWND window, int command) {
+    return (GetMenuState(GetMenu(window), command, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+TEST(ToolbarWindow, ViewCommandsToggleTheToolbarSettings) {
+    UseScratchConfigFolder("toolbar_view_commands");
+    SetToolbarSettings(1, 1, 0);
+    TestMainWindow main;
+    HWND toolbar = CreateToolbar(main.window);
+    ASSERT_NE(nullptr, toolbar);
+
+    ToggleFlatToolbar(main.window);
+    EXPECT_EQ(0, Settings.ViewSettings.FlatToolbar);
+    EXPECT_FALSE(MenuChecked(main.window, IDM_FLAT_TOOLBAR));
+    EXPECT_FALSE(GetWindowLongA(toolbar, GWL_STYLE) & TBSTYLE_FLAT);
+    ToggleFlatToolbar(main.window);
+    EXPECT_EQ(1, Settings.ViewSettings.FlatToolbar);
+    EXPECT_TRUE(MenuChecked(main.window, IDM_FLAT_TOOLBAR));
+    EXPECT_TRUE(GetWindowLongA(toolbar, GWL_STYLE) & TBSTYLE_FLAT);
+
+    ToggleToolbarShown(main.window);
+    EXPECT_EQ(0, Settings.ViewSettings.ShowToolbar);
+    EXPECT_FALSE(MenuChecked(main.window, IDM_SHOW_TOOLBAR));
+    EXPECT_FALSE(GetWindowLongA(toolbar, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_TRUE(MenuGreyed(main.window, IDM_FLAT_TOOLBAR)) << "flat style greyed while the toolbar is hidden";
+    ToggleToolbarShown(main.window);
+    EXPECT_EQ(1, Settings.ViewSettings.ShowToolbar);
+    EXPECT_TRUE(MenuChecked(main.window, IDM_SHOW_TOOLBAR));
+    EXPECT_TRUE(GetWindowLongA(toolbar, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_FALSE(MenuGreyed(main.window, IDM_FLAT_TOOLBAR));
+
+    // The labels need a new toolbar: the user is told, and the check mark waits
+    // for the next start.
+    bool checkedBefore = MenuChecked(main.window, IDM_TOOLBAR_TEXT);
+    {
+        DialogRobot robot;
+        robot.Answer(IDOK, "お詫び", "現在、このオプションは次回起動時から有効となります");
+        ToggleToolbarText(main.window);
+    }
+    EXPECT_EQ(1, Settings.ViewSettings.ToolbarText);
+    EXPECT_EQ(checkedBefore, MenuChecked(main.window, IDM_TOOLBAR_TEXT));
+    EXPECT_EQ("", ButtonText(toolbar, 40011)) << "no labels before the next start";
+}
+
 }  // namespace
