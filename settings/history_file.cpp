@@ -13,6 +13,8 @@ static const char EndMarker = '?';
 char HistoryList[HistoryEntryCount][HistoryEntryCapacity];
 
 void LoadHistory() {
+    // Without a file the list is empty, also when it is loaded a second time.
+    memset(HistoryList, 0, sizeof HistoryList);
     HANDLE file = OpenConfigFileForReading(HistoryFileName);
     if (file == INVALID_HANDLE_VALUE) return;
     for (char* entry : HistoryList) {

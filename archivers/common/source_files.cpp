@@ -42,17 +42,19 @@ std::string WithBackslashes(const std::string& text) {
     return result;
 }
 
-// The stored form of a source path: no drive, no leading separators, no "."
-// or ".." components.
+// The stored form of a source path: no drive, no leading separators, "."
+// dropped and ".." taking back the component before it (or nothing).
 std::string StoredName(const std::string& path) {
     std::string text = WithBackslashes(path);
     size_t i = 0;
     if (text.size() >= 2 && text[1] == ':' && ((text[0] | 0x20) >= 'a' && (text[0] | 0x20) <= 'z')) i = 2;
-    std::string result, component;
+    std::vector<std::string> parts;
+    std::string component;
     auto flush = [&]() {
-        if (!component.empty() && component != "." && component != "..") {
-            if (!result.empty()) result += '\\';
-            result += component;
+        if (component == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!component.empty() && component != ".") {
+            parts.push_back(component);
         }
         component.clear();
     };
@@ -63,6 +65,11 @@ std::string StoredName(const std::string& path) {
         i += step;
     }
     flush();
+    std::string result;
+    for (const std::string& part : parts) {
+        if (!result.empty()) result += '\\';
+        result += part;
+    }
     return result;
 }
 

@@ -41,10 +41,9 @@ std::string HistoryFileBytes(const std::string& folder) {
 
 TEST(HistoryFile, MissingFileLeavesTheListEmptyAndSavesTenMarkers) {
     std::string folder = UseScratchConfigFolder("history_missing");
-    memset(HistoryList, 'x', sizeof HistoryList);
-    ClearHistoryList();
+    SetHistory({"C:\\left over from an earlier load.lzh"});
     LoadHistory();
-    EXPECT_EQ(0, HistoryShownCount());
+    EXPECT_EQ(std::vector<std::string>(10), HistoryEntries());
     SaveHistory();
     EXPECT_EQ(std::string(10, '?'), HistoryFileBytes(folder));
 }
@@ -190,9 +189,9 @@ TEST(HistoryFile, AMissingConfigFolderIsNeitherReadNorWritten) {
     ASSERT_TRUE(WriteWholeFile(folder + "Pakelo.his", "C:\\elsewhere.lzh?"));
     SetCurrentDirectoryA(folder.c_str());
     CopyText(ConfigFolder, (folder + "absent\\").c_str());
-    SetHistory({"C:\\a.lzh"});
     LoadHistory();
-    EXPECT_STREQ("C:\\a.lzh", HistoryList[0]);
+    EXPECT_EQ(0, HistoryShownCount());
+    SetHistory({"C:\\a.lzh"});
     SaveHistory();
     EXPECT_FALSE(Exists(folder + "absent\\Pakelo.his"));
     EXPECT_EQ("C:\\elsewhere.lzh?", HistoryFileBytes(folder));

@@ -1,0 +1,102 @@
+// The three files through a whole run of Pakelo: read at start-up, written at
+// the normal end.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "resources/pakelo/resource_ids.h"
+#include "settings/key_table.h"
+#include "tests/support/message_pump.h"
+#include "tests/support/pakelo/pakelo_session.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+std::string Record(int flags, int key, int command) {
+    const char bytes[6] = {(char)flags, 0, (char)(key & 0xFF), (char)(key >> 8), (char)(command & 0xFF),
+                           (char)(command >> 8)};
+    return std::string(bytes, 6);
+}
+
+std::string DefaultKeyFile() {
+    const int records[16][3] = {
+        {0x09, 'O', 40011}, {0x09, 'F', 40094}, {0x09, 'D', 40095}, {0x09, 0x73, 40010},
+        {0x09, 'S', 40104}, {0x01, 0x1B, 40001}, {0x09, 'Z', 40007}, {0x09, 'X', 40027},
+        {0x09, 'C', 40046}, {0x09, 'V', 40052}, {0x09, 'Q', 40097}, {0x09, 'W', 40036},
+        {0x01, 0x70, 40012}, {0x09, 0x20, 40002}, {0x09, '1', 40043}, {0x09, 'A', 40101},
+    };
+    std::string bytes;
+    for (const auto& r : records) bytes += Record(r[0], r[1], r[2]);
+    return bytes;
+}
+
+std::string ConfigFile(const std::string& folder, const char* name) {
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(folder + "config\\" + name, &bytes)) << name;
+    return bytes;
+}
+
+std::vector<int> ToolbarCommands(HWND window) {
+    HWND toolbar = GetDlgItem(window, IDC_TOOLBAR);
+    std::vector<int> commands;
+    int count = (int)SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0);
+    for (int n = 0; n < count; ++n) {
+        TBBUTTON button = {};
+        SendMessageA(toolbar, TB_GETBUTTON, n, (LPARAM)&button);
+        commands.push_back((button.fsStyle & BTNS_SEP) ? 0 : button.idCommand);
+    }
+    return commands;
+}
+
+bool TranslatesKey(HWND window, UINT key) {
+    MSG message = {window, WM_KEYDOWN, key, 1 | (MapVirtualKeyA(key, MAPVK_VK_TO_VSC) << 16)};
+    return KeyAccelerators && TranslateAcceleratorA(window, KeyAccelerators, &message);
+}
+
+TEST(ConfigFilesSession, AFirstRunWritesTheThreeFilesWithTheirDefaults) {
+    std::string folder = MakeScratchFolder("session_defaults");
+    PakeloSession pakelo;
+    ASSERT_EQ(StartupContinues, pakelo.Start(folder));
+    EXPECT_EQ(20u, ToolbarCommands(pakelo.window()).size());
+    EXPECT_EQ(1, pakelo.Close());
+
+    EXPECT_EQ(std::string(10, '?'), ConfigFile(folder, "Pakelo.his"));
+    EXPECT_EQ(DefaultKeyFile(), ConfigFile(folder, "Pakelo.key"));
+    const char layout[] = {20, 0, 1, 2, 0, 4, 5, 6, 7, 0, 9, 10, 0, 12, 13, 0, 15, 16, 0, 18, 0};
+    EXPECT_EQ(std::string(layout, sizeof layout), ConfigFile(folder, "Pakelo.tob"))
+        << "twenty positions, every separator as 0";
+}
+
+TEST(ConfigFilesSession, StoredFilesAreUsedAndKeptAcrossARun) {
+    std::string folder = MakeScratchFolder("session_stored");
+    CreateDirectoryA((folder + "config").c_str(), nullptr);
+    std::string keys = DefaultKeyFile();
+    keys.replace(5 * 6, 6, Record(0x01, VK_F6, 40001));  // Exit on F6 instead of Esc.
+    const std::string layout("\x05\x07\x00\x01\x04\x12", 6);
+    const std::string history = folder + "a.lzh?" + folder + "b.zip?????????";
+    ASSERT_TRUE(WriteWholeFile(folder + "config\\Pakelo.key", keys));
+    ASSERT_TRUE(WriteWholeFile(folder + "config\\Pakelo.tob", layout));
+    ASSERT_TRUE(WriteWholeFile(folder + "config\\Pakelo.his", history));
+
+    PakeloSession pakelo;
+    ASSERT_EQ(StartupContinues, pakelo.Start(folder));
+    HWND window = pakelo.window();
+    EXPECT_EQ((std::vector<int>{40052, 0, 40011, 40007, 40043}), ToolbarCommands(window));
+    HMENU historyMenu = GetSubMenu(GetSubMenu(GetMenu(window), 0), SYSTEM_MENU_HISTORY_POSITION);
+    EXPECT_EQ(4, GetMenuItemCount(historyMenu)) << "two entries, separator, clear";
+
+    EXPECT_FALSE(TranslatesKey(window, VK_ESCAPE)) << "Esc is no longer bound";
+    EXPECT_TRUE(TranslatesKey(window, VK_F6));
+    EXPECT_TRUE(PumpUntil([] { return QuitMessageSeen(); }, 5000)) << "F6 sent the exit command";
+    EXPECT_EQ(1, pakelo.Close());
+
+    EXPECT_EQ(keys, ConfigFile(folder, "Pakelo.key"));
+    EXPECT_EQ(layout, ConfigFile(folder, "Pakelo.tob"));
+    EXPECT_EQ(history, ConfigFile(folder, "Pakelo.his"));
+}
+
+}  // namespace
