@@ -2,12 +2,19 @@
 // Izip32j.dll, Zcrypt32.dll and Sfx32gui.dat decide what is offered.
 #include <cstring>
 
+#include "common/file_utils.h"
+#include "common/path_utils.h"
 #include "common/text.h"
 #include "drivers/driver_classes.h"
 #include "drivers/library_call.h"
+#include "drivers/result_text.h"
 #include "settings/settings.h"
 
 static const ArchiverLibrary Unzip = {"unzip32.dll", "UnZip", ComponentUnzip32};
+static const ArchiverLibrary Zipj = {"Zip32j.dll", "Zip", ComponentZip32j};
+
+// MakeSfx works on a copy of the archive in this folder below ProgramFolder.
+static const char ZipWorkFolderName[] = "_zip_tmp_\\";
 
 // zip32.dll fills a 60-byte version record; bytes 48, 49 and 50 are the major,
 // minor and patch-level numbers of the zip version.
@@ -67,7 +74,12 @@ int32_t ZipDriver::Check(const char* archivePath, int32_t checkMode) {
     return ArchiverCheck(*this, Unzip, archivePath, checkMode);
 }
 
-void ZipDriver::Test(const char* archivePath) {}
+void ZipDriver::Test(const char* archivePath) {
+    LibraryCommand command;
+    StartCommand(&command, "-t ");
+    AddQuotedToCommand(&command, archivePath);
+    ArchiverRunCommand(*this, Unzip, command, true);  // The test report is always shown.
+}
 
 int32_t ZipDriver::List(const char* archivePath, ArchiveEntry* firstEntry) {
     return ArchiverList(*this, Unzip, archivePath, firstEntry);
@@ -78,8 +90,99 @@ int32_t ZipDriver::Extract(const char* archivePath, const char* destination, con
     return ArchiverExtract(*this, Unzip, switches, archivePath, destination, memberList);
 }
 
-int32_t ZipDriver::Compress(const char* archivePath, const char* memberList) { return 1; }
+int32_t ZipDriver::Compress(const char* archivePath, const char* memberList) {
+    unsigned level = Settings.ArchiveOptions.ZipLevel;
+    if (level > 9) level = 6;  // Out-of-range values: the default level.
+    char switches[32];
+    FormatText(switches, sizeof switches, "-r -S -v %s-%c ",
+               Settings.ArchiveOptions.ZipEncrypt ? "-e " : "", static_cast<char>('0' + level));
+    LibraryCommand command;
+    StartCommand(&command, switches);
+    AddQuotedToCommand(&command, archivePath);
+    AddToCommand(&command, " ");
+    AddToCommand(&command, memberList);
+    return ArchiverRunCommand(*this, Zipj, command, ShowResultWanted());
+}
 
-int32_t ZipDriver::MakeSfx(const char* archivePath, const char* destinationFolder) { return 1; }
+// `path` with the text after the last point of its file name replaced by
+// `extension` (".<extension>" appended when the name has no point).
+static bool WithExtension(char* path, size_t capacity, const char* extension) {
+    char* point = FindSingleByteChar(FileNamePart(path), '.', 1);
+    if (point) {
+        point[1] = '\0';
+        return AppendText(path, capacity, extension);
+    }
+    return AppendText(path, capacity, ".") && AppendText(path, capacity, extension);
+}
 
+typedef int(WINAPI* ZipCommandFunction)(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize);
+
+// Deletes the work folder with its contents; the current directory is kept.
+static void RemoveZipWorkFolder(const char* workFolder) {
+    char current[MAX_PATH];
+    DWORD length = GetCurrentDirectoryA(sizeof current, current);
+    DeleteTree(workFolder);
+    if (length > 0 && length < sizeof current) SetCurrentDirectoryA(current);
+}
+
+int32_t ZipDriver::MakeSfx(const char* archivePath, const char* destinationFolder) {
+    HMODULE module = LoadLibraryA(Zipj.fileName);
+    auto zip = module ? reinterpret_cast<ZipCommandFunction>(
+                            reinterpret_cast<void*>(GetProcAddress(module, Zipj.prefix)))
+                      : nullptr;
+    if (!zip) {
+        if (module) FreeLibrary(module);
+        ReportMissingComponent(owner, Zipj.fileName);
+        return 1;
+    }
+
+    char workFolder[MAX_PATH];
+    char workCopy[MAX_PATH];
+    bool named = FormatText(workFolder, sizeof workFolder, "%s%s", ProgramFolder, ZipWorkFolderName) &&
+                 FormatText(workCopy, sizeof workCopy, "%s%s", workFolder, FileNamePart(archivePath)) &&
+                 WithExtension(workCopy, sizeof workCopy, "zip");
+    if (named) {
+        MakeFolderPath(workFolder);
+        CreateDirectoryA(workFolder, nullptr);  // An existing folder is reused.
+    }
+    if (!named || !CopyFileA(archivePath, workCopy, FALSE)) {
+        FreeLibrary(module);
+        MessageBoxA(owner, "自己解凍書庫作成失敗!!\n作業ファイルの作成失敗", "警告", MB_OK | MB_ICONWARNING);
+        if (named) RemoveZipWorkFolder(workFolder);
+        return 1;
+    }
+
+    LibraryCommand command;
+    StartCommand(&command, "--sfx ");
+    AddQuotedToCommand(&command, workCopy);
+    if (command.refused) {
+        FreeLibrary(module);
+        RemoveZipWorkFolder(workFolder);
+        ReportCommandRefused(owner, command.reason);
+        return 1;
+    }
+    char output[OutputBufferSize];
+    output[0] = '\0';
+    int32_t result = zip(owner, command.text, output, OutputBufferSize - 1);
+    FreeLibrary(module);
+    output[OutputBufferSize - 1] = '\0';
+    if (result != 0) {
+        RemoveZipWorkFolder(workFolder);
+        return result;
+    }
+
+    // The library wrote the program beside the work copy, named like it with "exe".
+    char program[MAX_PATH];
+    char target[MAX_PATH];
+    bool copied = CopyText(program, workCopy) && WithExtension(program, sizeof program, "exe") &&
+                  CopyText(target, destinationFolder) && AddTrailingBackslash(target, sizeof target) &&
+                  AppendText(target, FileNamePart(program)) && CopyFileA(program, target, FALSE);
+    RemoveZipWorkFolder(workFolder);
+    if (!copied) return 1;
+    if (ShowResultWanted()) ShowResultText(owner, output, sizeof output, nullptr);
+    return 0;
+}
+
+// ZIP members are deleted by rebuilding the archive (extract, remove, compress
+// again), which the caller does when zip32.dll is present.
 void ZipDriver::DeleteMembers(const char* archivePath, const char* memberList) {}
