@@ -173,3 +173,41 @@ TEST_F(CommandLineRun, VerbWithoutFileEndsAtOnce) {
     EXPECT_EQ(RunToEnd("e# -m1"), 1);
     ExpectSettingsUntouched();
 }
+
+// Offsets of behaviour fields in the settings file.
+constexpr size_t ExtractPlaceOffset = 94, CompressPlaceOffset = 95, AutoFolderOffset = 96, OpenAfterOffset = 97,
+                 ShellOpenOffset = 100, CompressFormatOffset = 101, ShowResultOffset = 106;
+
+TEST_F(CommandLineRun, PlainListsByShellOpenAction) {
+    std::string source = data_ + "source\\";
+    std::string bytes = settings_;
+    bytes[ExtractPlaceOffset] = 2;   // The archive's folder.
+    bytes[CompressPlaceOffset] = 2;  // The first source's folder.
+    bytes[AutoFolderOffset] = 1;
+    bytes[OpenAfterOffset] = 0;
+    bytes[CompressFormatOffset] = 0;
+    bytes[ShowResultOffset] = 0;
+
+    bytes[ShellOpenOffset] = 1;  // One archive is extracted.
+    ASSERT_TRUE(WriteWholeFile(program_ + "config\\Pakelo.cfg", bytes));
+    EXPECT_EQ(RunToEnd("\"" + data_ + "b.lzh\""), 1);
+    EXPECT_EQ(Read(data_ + "b\\c.txt"), "third\n");
+
+    bytes[ShellOpenOffset] = 3;  // Each file is compressed on its own, an archive too.
+    ASSERT_TRUE(WriteWholeFile(program_ + "config\\Pakelo.cfg", bytes));
+    EXPECT_EQ(RunToEnd("\"" + source + "a.txt\" \"" + source + "c.txt\""), 1);
+    EXPECT_TRUE(Exists(source + "a.lzh"));
+    EXPECT_TRUE(Exists(source + "c.lzh"));
+
+    // A second file outside the first one's folder (here its parent) is
+    // refused before anything is made.
+    ASSERT_TRUE(WriteWholeFile(data_ + "other.txt", "outside\n"));
+    DeleteFileA((source + "c.lzh").c_str());
+    ForeignDialog message;
+    EXPECT_EQ(RunThroughMessage("\"" + source + "c.txt\" \"" + data_ + "other.txt\"", &message), 1);
+    EXPECT_EQ(message.text,
+              "圧縮するファイルはすべて最初のファイルと同じフォルダにある必要があります\nこのファイルは圧縮できません");
+    EXPECT_FALSE(Exists(source + "c.lzh"));
+    EXPECT_FALSE(Exists(data_ + "other.lzh"));
+    EXPECT_EQ(Read(program_ + "config\\Pakelo.cfg"), bytes);
+}
