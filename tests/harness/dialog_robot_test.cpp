@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/dialog_robot.h"
+#include "tests/support/message_pump.h"
 
 TEST(DialogRobot, AnswersMessageBoxesInTheScriptedOrder) {
     DialogRobot robot;
@@ -116,6 +117,21 @@ TEST(DialogRobot, UnexpectedDialogsFailAndAreClosed) {
     int result = 0;
     EXPECT_NONFATAL_FAILURE(result = MessageBoxA(nullptr, "誰も", "お告げ", MB_OK), "no DialogRobot runs");
     EXPECT_EQ(result, IDOK);
+}
+
+// Another hook that answers dialogs, as other helpers of a test program may set.
+static HHOOK OtherHook = nullptr;
+static LRESULT CALLBACK AnswerWithYes(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) PostDialogButton((HWND)wParam, IDYES);
+    return CallNextHookEx(OtherHook, code, wParam, lParam);
+}
+
+TEST(DialogRobot, DialogsAnsweredByAnotherHookAreNoFailure) {
+    OtherHook = SetWindowsHookExA(WH_CBT, AnswerWithYes, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(OtherHook);
+    EXPECT_EQ(MessageBoxA(nullptr, "他の番人", "質問", MB_YESNO), IDYES);
+    UnhookWindowsHookEx(OtherHook);
+    PumpMessages(1200);  // The robot's second look finds the dialog gone.
 }
 
 TEST(DialogRobot, OtherCaptionThanScriptedIsAFailureAndTheStepWaits) {

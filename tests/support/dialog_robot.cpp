@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 static DialogRobot* ActiveRobot = nullptr;
@@ -40,9 +41,32 @@ int DismissButton(HWND dialog) {
     return IDCANCEL;
 }
 
-static void CloseUnexpected(HWND dialog, const SeenDialog& dialogSeen, const char* why) {
+static void CloseUnexpected(HWND dialog, const RobotDialog& dialogSeen, const char* why) {
     ADD_FAILURE() << why << ": caption \"" << dialogSeen.caption << "\", text \"" << dialogSeen.text << "\"";
     PostDialogButton(dialog, DismissButton(dialog));
+}
+
+// Dialogs that showed while no robot ran, by the timer that looks at them again.
+static std::map<UINT_PTR, HWND> UnattendedDialogs;
+static const UINT UnattendedGraceMilliseconds = 1000;
+
+static void CALLBACK CheckUnattended(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    auto found = UnattendedDialogs.find(timer);
+    if (found == UnattendedDialogs.end()) return;
+    HWND dialog = found->second;
+    UnattendedDialogs.erase(found);
+    if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;  // Somebody answered it.
+    RobotDialog dialogSeen{DialogCaption(dialog), MessageBoxText(dialog), 0};
+    CloseUnexpected(dialog, dialogSeen, "dialog while no DialogRobot runs");
+}
+
+// Another hook of the test (or the test itself) may be answering the dialog, so
+// it gets a moment before it counts as forgotten. The thread timer runs in the
+// dialog's own message loop.
+static void WatchUnattended(HWND dialog) {
+    UINT_PTR timer = SetTimer(nullptr, 0, UnattendedGraceMilliseconds, CheckUnattended);
+    if (timer) UnattendedDialogs[timer] = dialog;
 }
 
 static LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
@@ -51,12 +75,10 @@ static LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
         AnsweredDialogs.erase(window);
     } else if (code == HCBT_ACTIVATE && IsDialog(window) && !AnsweredDialogs.count(window)) {
         AnsweredDialogs.insert(window);
-        if (ActiveRobot) {
+        if (ActiveRobot)
             ActiveRobot->Activated(window);
-        } else {
-            SeenDialog dialogSeen{DialogCaption(window), MessageBoxText(window), 0};
-            CloseUnexpected(window, dialogSeen, "dialog while no DialogRobot runs");
-        }
+        else
+            WatchUnattended(window);
     }
     return CallNextHookEx(CbtHook, code, wParam, lParam);
 }
@@ -90,7 +112,7 @@ void DialogRobot::Handle(DialogHandler handler, const std::string& caption) {
 }
 
 void DialogRobot::Activated(HWND dialog) {
-    SeenDialog dialogSeen{DialogCaption(dialog), MessageBoxText(dialog), 0};
+    RobotDialog dialogSeen{DialogCaption(dialog), MessageBoxText(dialog), 0};
     if (steps.empty()) {
         seen.push_back(dialogSeen);
         CloseUnexpected(dialog, dialogSeen, "unexpected dialog");

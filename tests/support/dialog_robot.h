@@ -10,8 +10,9 @@
 // caption and text (a message box's text is its control 0xFFFF) and answers it
 // with the next scripted step. A dialog nobody scripted fails the test (with
 // its caption and text) and is closed, so a test never hangs on one. The hook
-// stays on for the whole test program: dialogs outside any robot's lifetime
-// are failures too.
+// stays on for the whole test program: a dialog that shows while no robot runs
+// and that nothing else (another hook, the test itself) has closed after a
+// second fails the test and is closed as well.
 //
 //     DialogRobot robot;
 //     robot.Answer(IDOK, "旅立ち");                 // The next dialog: press OK.
@@ -21,7 +22,7 @@
 // Texts are compared as bytes in the ANSI code page (932), which is also what
 // the test's narrow literals are compiled to.
 
-struct SeenDialog {
+struct RobotDialog {
     std::string caption;
     std::string text;  // Control 0xFFFF; empty for dialogs without one.
     int answer;        // The button pressed, 0 when a handler closed it itself.
@@ -45,7 +46,7 @@ public:
     // The next dialog goes to the handler (to fill in a custom dialog, say).
     void Handle(DialogHandler handler, const std::string& caption = "");
 
-    const std::vector<SeenDialog>& Seen() const { return seen; }
+    const std::vector<RobotDialog>& Seen() const { return seen; }
     // Steps scripted but not yet used.
     size_t Pending() const { return steps.size(); }
 
@@ -60,7 +61,7 @@ public:
 
 private:
     std::vector<Step> steps;
-    std::vector<SeenDialog> seen;
+    std::vector<RobotDialog> seen;
     DialogRobot* previous;
 };
 
