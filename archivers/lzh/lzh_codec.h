@@ -37,10 +37,14 @@ uint16_t LzhCrc16(uint16_t crc, const uint8_t* data, size_t size);
 // `originalSize` output bytes, updating *crc with LzhCrc16 over the output.
 // Whatever the input, it never writes past its window or buffers, and always
 // ends: damaged data gives CorruptData or ReadError.
+// A match from before the start of the output is CorruptData, except for
+// -lh1-, whose dictionary starts out as 4096 blanks that its encoders use.
 LzhResult LzhDecode(LzhMethod method, LzhReader input, uint64_t compressedSize, LzhWriter output,
                     uint64_t originalSize, uint16_t* crc);
 
 // Encodes exactly `originalSize` input bytes, updating *crc over the input and
-// setting *compressedSize to the number of bytes written. Lh4 is not written.
+// setting *compressedSize to the number of bytes written. Lh4 is not written
+// (CorruptData). The stream may be larger than the input: the caller decides
+// whether to store the member as Lh0 instead.
 LzhResult LzhEncode(LzhMethod method, LzhReader input, uint64_t originalSize, LzhWriter output,
                     uint64_t* compressedSize, uint16_t* crc);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archivers/lzh/lzh_adaptive_huffman.h"
 #include "archivers/lzh/lzh_codec.h"
 #include "tests/archivers/lzh_codec_support.h"
 
@@ -187,6 +188,46 @@ TEST(LzhCodecHostile, BrokenTablesAreCorruptData) {
     }
 }
 
+// -lh1- streams begin with a dictionary of 4096 blanks, and old encoders
+// match against it when a file begins with blanks: such a match is data, not
+// damage, at any distance up to the whole dictionary.
+TEST(LzhCodecHostile, Lh1MatchesReachIntoTheBlankDictionary) {
+    for (uint32_t position : {0u, 100u, 4095u}) {
+        LzhAdaptiveTree tree;
+        LzhAdaptiveTreeStart(&tree);
+        Bits b;
+        // The code of symbol 256 (a match of 3 bytes): the path from its leaf
+        // up to the root, written root first.
+        std::vector<int> path;
+        for (int node = tree.parent[256 + LzhAdaptiveTree::kNodes]; node != LzhAdaptiveTree::kRoot;
+             node = tree.parent[node])
+            path.push_back(node & 1);
+        for (size_t i = path.size(); i-- > 0;) b.Put(1, static_cast<uint32_t>(path[i]));
+        // The position: the upper six bits in the fixed code, then six bits.
+        uint32_t high = position >> 6;
+        uint32_t code = 0;
+        int length = 0;
+        uint32_t next = 0;
+        for (int len = 1; len <= 8; len++) {
+            for (uint32_t s = 0; s < 64; s++) {
+                if (kLzhAdaptivePositionLengths[s] != len) continue;
+                if (s == high) {
+                    code = next;
+                    length = len;
+                }
+                next++;
+            }
+            next <<= 1;
+        }
+        b.Put(length, code);
+        b.Put(6, position & 63);
+        BoundedWriter writer;
+        EXPECT_EQ(LzhResult::Ok, DecodeBounded(LzhMethod::Lh1, b.bytes, 3, &writer))
+            << "position " << position;
+        EXPECT_EQ("   ", writer.data) << "position " << position;
+    }
+}
+
 // Codes that take no bits (single-symbol tables) must not let a short stream
 // turn into endless output: once the stream is used up, decoding stops.
 TEST(LzhCodecHostile, ZeroBitCodesStopAtTheEndOfTheStream) {
@@ -214,8 +255,8 @@ TEST(LzhCodecHostile, ZeroBitCodesStopAtTheEndOfTheStream) {
 // Random damage to valid streams of every method: each decode ends, never
 // writes more than the stated size, and gives Ok only with exactly that size.
 TEST(LzhCodecHostile, MutatedStreamsEndCleanly) {
-    const LzhMethod methods[] = {LzhMethod::Lh0, LzhMethod::Lh1, LzhMethod::Lh5, LzhMethod::Lh6,
-                                 LzhMethod::Lh7};
+    const LzhMethod methods[] = {LzhMethod::Lh0, LzhMethod::Lh1, LzhMethod::Lh4, LzhMethod::Lh5,
+                                 LzhMethod::Lh6, LzhMethod::Lh7};
     std::string sources[] = {LzhSampleText(12000, 61), LzhMixedCorpus(20000, 62),
                              std::string(5000, 'z') + LzhRandomBytes(3000, 63)};
     LzhTestRandom random = {64};
@@ -225,7 +266,9 @@ TEST(LzhCodecHostile, MutatedStreamsEndCleanly) {
         for (const std::string& source : sources) {
             std::string stream;
             uint16_t crc;
-            ASSERT_EQ(LzhResult::Ok, LzhTestEncode(method, source, &stream, &crc));
+            // -lh4- streams are -lh5- streams that stay within 4 KB.
+            LzhMethod encodeAs = method == LzhMethod::Lh4 ? LzhMethod::Lh5 : method;
+            ASSERT_EQ(LzhResult::Ok, LzhTestEncode(encodeAs, source, &stream, &crc));
             streams.push_back(stream);
         }
         int clean = 0;
