@@ -23,23 +23,6 @@ struct ExtractDialogState {
 
 static ExtractDialogState* StateOf(HWND dialog) { return (ExtractDialogState*)GetWindowLongPtrA(dialog, DWLP_USER); }
 
-// The page's template is taller than the room below the dialog's controls;
-// the dialog grows so that every choice of the page can be reached.
-static void MakeRoomForPage(HWND dialog, HWND page) {
-    RECT pageRect, client, frame;
-    GetWindowRect(page, &pageRect);
-    GetClientRect(dialog, &client);
-    GetWindowRect(dialog, &frame);
-    int width = pageRect.right - pageRect.left + ExtractPageLeft;
-    int height = pageRect.bottom - pageRect.top + ExtractPageTop;
-    if (width < client.right) width = client.right;
-    if (height < client.bottom) height = client.bottom;
-    int extraWidth = (frame.right - frame.left) - client.right;
-    int extraHeight = (frame.bottom - frame.top) - client.bottom;
-    SetWindowPos(dialog, nullptr, 0, 0, width + extraWidth, height + extraHeight,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 static void FocusDestinationEnd(HWND dialog) {
     HWND edit = GetDlgItem(dialog, IDC_EXTRACT_DESTINATION);
     SetFocus(edit);
@@ -58,7 +41,8 @@ static INT_PTR OnInitExtractDialog(HWND dialog, ExtractDialogState* state) {
     SendDlgItemMessageA(dialog, IDC_EXTRACT_DESTINATION, EM_LIMITTEXT, MAX_PATH - 2, 0);
     SetDlgItemTextA(dialog, IDC_EXTRACT_DESTINATION, CurrentArchive.ArchiveFolder);
     state->page = CreateEmbeddedPage(dialog, IDD_PAGE_EXTRACT, ExtractSettingsPageProc, ExtractPageLeft, ExtractPageTop);
-    if (state->page) MakeRoomForPage(dialog, state->page);
+    // The page's template is taller than the room below the dialog's controls.
+    if (state->page) FitHostToEmbeddedPage(dialog, state->page);
     ForceForeground(dialog);
     FocusDestinationEnd(dialog);
     return FALSE;  // The focus is set.

@@ -29,6 +29,19 @@ HWND CreateEmbeddedPage(HWND host, int templateId, DLGPROC pageProcedure, int x,
     return page;
 }
 
+void FitHostToEmbeddedPage(HWND host, HWND page) {
+    RECT pageRect, client, frame;
+    GetWindowRect(page, &pageRect);
+    MapWindowPoints(nullptr, host, (POINT*)&pageRect, 2);
+    GetClientRect(host, &client);
+    GetWindowRect(host, &frame);
+    int width = pageRect.right > client.right ? pageRect.right : client.right;
+    int height = pageRect.bottom > client.bottom ? pageRect.bottom : client.bottom;
+    int frameWidth = (frame.right - frame.left) - client.right;
+    int frameHeight = (frame.bottom - frame.top) - client.bottom;
+    SetWindowPos(host, nullptr, 0, 0, width + frameWidth, height + frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void StoreAndDestroyEmbeddedPage(HWND page) {
     if (!page) return;
     SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

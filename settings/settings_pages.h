@@ -15,6 +15,9 @@ INT_PTR CALLBACK ExtractSettingsPageProc(HWND page, UINT message, WPARAM wParam,
 // template as a child of the host at (x, y) in the host's client pixels and
 // shown. Null when it cannot be created.
 HWND CreateEmbeddedPage(HWND host, int templateId, DLGPROC pageProcedure, int x, int y);
+// Grows the host (never shrinks it) so that every control of the embedded
+// page can be reached.
+void FitHostToEmbeddedPage(HWND host, HWND page);
 // The host's OK: the page stores exactly as on the sheet's OK, then goes.
 void StoreAndDestroyEmbeddedPage(HWND page);
 // The host's cancel: the page goes and stores nothing.
