@@ -87,7 +87,9 @@ TEST(LzhCodecDecode, JlhaArchivesDecode) {
             LzhMethod method;
             ASSERT_TRUE(LzhMethodFromName(m.method, &method)) << c.options << " " << m.method;
             // jlha stores what does not shrink.
-            if (method != LzhMethod::Lh0) EXPECT_EQ(c.method, method) << c.options << " " << m.name;
+            if (method != LzhMethod::Lh0) {
+                EXPECT_EQ(c.method, method) << c.options << " " << m.name;
+            }
             std::string stream = bytes.substr(m.dataOffset, m.compressedSize);
             for (size_t chunk : {size_t(1) << 20, size_t(7)}) {
                 std::string out;

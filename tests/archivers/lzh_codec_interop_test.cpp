@@ -25,6 +25,8 @@ std::vector<Sample> InteropSamples() {
         {"text.txt", LzhSampleText(400000, 52)},
         {"zeros.bin", std::string(300000, '\0')},
         {"random.bin", LzhRandomBytes(100000, 53)},
+        // All literals: one block of 65535 codes, the most its count holds.
+        {"full_block.bin", LzhRandomBytes(65535, 57)},
         {"mixed.bin", LzhMixedCorpus(600000, 54)},
         {"far.bin", block + LzhSampleText(30000, 55) + block},
         {"blanks.txt", std::string(200, ' ') + LzhSampleText(3000, 56)},

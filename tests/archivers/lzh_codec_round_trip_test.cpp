@@ -77,8 +77,9 @@ TEST(LzhCodecRoundTrip, EveryMethodAndInput) {
             // adaptive code starts out with 314 equal symbols and grows more.
             size_t slack = method == LzhMethod::Lh1 ? input.data.size() / 64 + 64
                                                     : input.data.size() / 256 + 16;
-            if (method != LzhMethod::Lh0)
+            if (method != LzhMethod::Lh0) {
                 EXPECT_LE(stream.size(), input.data.size() + slack) << row;
+            }
         }
     }
 }
