@@ -2,6 +2,7 @@
 // per command.
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "archive/compress_commands.h"
 #include "archive/extract_commands.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/history_file.h"
@@ -28,6 +29,8 @@ void RunMenuCommand(HWND window, int command) {
     case IDM_HISTORY_CLEAR: ClearHistory(); break;
     case IDM_START_SETUP: RunBusy(window, StartSetupLibrary); break;
     case IDM_EXIT: PostMessageA(window, WM_CLOSE, 0, 0); break;
+    case IDM_COMPRESS_FILES: RunBusy(window, CompressChosenFiles); break;
+    case IDM_COMPRESS_FOLDER: RunBusy(window, CompressChosenFolder); break;
     case IDM_EXTRACT_ALL: RunBusy(window, ExtractAllMembers); break;
     case IDM_EXTRACT_SELECTED: RunBusy(window, ExtractSelectedMembers); break;
     case IDM_EXTRACT_FOLDER: RunBusy(window, ExtractTreeFolder); break;

@@ -42,9 +42,13 @@ void FitHostToEmbeddedPage(HWND host, HWND page) {
     SetWindowPos(host, nullptr, 0, 0, width + frameWidth, height + frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void StoreEmbeddedPage(HWND page) {
+    if (page) SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
 void StoreAndDestroyEmbeddedPage(HWND page) {
     if (!page) return;
-    SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    StoreEmbeddedPage(page);
     DestroyWindow(page);
 }
 

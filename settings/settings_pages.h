@@ -18,6 +18,9 @@ HWND CreateEmbeddedPage(HWND host, int templateId, DLGPROC pageProcedure, int x,
 // Grows the host (never shrinks it) so that every control of the embedded
 // page can be reached.
 void FitHostToEmbeddedPage(HWND host, HWND page);
+// The page stores exactly as on the sheet's OK and stays (a host that may
+// stay open after its OK stores first and destroys the page when it ends).
+void StoreEmbeddedPage(HWND page);
 // The host's OK: the page stores exactly as on the sheet's OK, then goes.
 void StoreAndDestroyEmbeddedPage(HWND page);
 // The host's cancel: the page goes and stores nothing.
@@ -28,3 +31,14 @@ void DestroyEmbeddedPage(HWND page);
 void CheckRadioOfValue(HWND page, const int* ids, int count, int value);
 // false (and *value untouched) when no button of the group is checked.
 bool CheckedRadioValue(HWND page, const int* ids, int count, int* value);
+
+// Page "圧縮編" (template 158): CompressFormat, CompressPlaceMode,
+// MakeSelfExtracting and DefaultCompressFolder.
+INT_PTR CALLBACK CompressSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Whether the components that create archives of the format are present
+// (ARJ, ISH and ACE archives are never created). Read from ComponentStatus.
+bool CanCreateFormat(int formatId);
+// Whether a self-extracting program can be made for the format; -1 (no format
+// chosen) gives true.
+bool CanMakeSelfExtracting(int formatId);

@@ -43,6 +43,42 @@
 #define IDC_DEFAULT_EXTRACT_FOLDER 1139
 #define IDC_DEFAULT_EXTRACT_BROWSE 1140
 
+// ---- Dialog 163, the compression dialog "圧縮ですね" ------------------------------
+// Buttons 1 (IDOK) "圧縮開始" and 2 (IDCANCEL) "やめとく" start and cancel.
+#define IDD_COMPRESS_DIALOG 163
+#define IDC_COMPRESS_FOLDER 1122        // Edit box beside "ﾃﾞｨﾚｸﾄﾘ".
+#define IDC_COMPRESS_FILE_NAME 1123     // Edit box beside "ﾌｧｲﾙ名".
+#define IDC_COMPRESS_BROWSE 1004        // "参照"
+#define IDC_COMPRESS_TO_DESKTOP 1045    // "ﾃﾞｽｸﾄｯﾌﾟ"
+#define IDC_COMPRESS_TO_SOURCE 1046     // "ﾌｧｲﾙと同じ"
+#define IDC_COMPRESS_TO_DEFAULT 1047    // "デフォルト"
+#define IDC_COMPRESS_OPTIONS 1188       // ">>オプション"
+
+// ---- Dialog 158, settings page "圧縮編" ------------------------------------------
+// Embedded in the compression dialog too. The format buttons in FormatId order
+// are the list IDC_FORMAT_LZH ... IDC_FORMAT_777 (not numeric order: GCA 1107,
+// NOA 1106).
+#define IDD_PAGE_COMPRESS 158
+#define IDC_FORMAT_LZH 1097
+#define IDC_FORMAT_ZIP 1098
+#define IDC_FORMAT_CAB 1099
+#define IDC_FORMAT_RAR 1100
+#define IDC_FORMAT_TAR 1101
+#define IDC_FORMAT_ARJ 1102             // Never created: disabled in the template.
+#define IDC_FORMAT_ISH 1103             // Never created: disabled in the template.
+#define IDC_FORMAT_YZ1 1104
+#define IDC_FORMAT_ACE 1105             // Never created: disabled in the template.
+#define IDC_FORMAT_GCA 1107
+#define IDC_FORMAT_NOA 1106
+#define IDC_FORMAT_777 1110
+#define IDC_MAKE_SELF_EXTRACTING 1191
+#define IDC_COMPRESS_PLACE_ASK 1144     // CompressPlaceMode 0
+#define IDC_COMPRESS_PLACE_DESKTOP 1143 // CompressPlaceMode 1
+#define IDC_COMPRESS_PLACE_SOURCE 1108  // CompressPlaceMode 2
+#define IDC_COMPRESS_PLACE_DEFAULT 1109 // CompressPlaceMode 3
+#define IDC_DEFAULT_COMPRESS_FOLDER 1137
+#define IDC_DEFAULT_COMPRESS_BROWSE 1141
+
 // ---- Child windows of the main window ---------------------------------------
 #define IDC_LIST_VIEW 100
 #define IDC_TREE_VIEW 101
