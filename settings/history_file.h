@@ -36,8 +36,8 @@ void RebuildHistoryMenu(HMENU menuBar);
 // Refills the remembered menu bar's history pop-up, if any.
 void RebuildHistoryMenu();
 
-// Opens an archive for a history command: 1 when it opened. Start-up points it
-// at the archive-open operation; while it is unset every history command fails.
+// Opens an archive for a history command: 1 when it opened. The archive-open
+// operation (OpenArchive); tests put a stand-in here.
 extern int (*HistoryArchiveOpener)(HWND owner, const char* path);
 
 // Commands IDM_HISTORY_FIRST + n: opens entry n; when that fails, tells the user

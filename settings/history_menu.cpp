@@ -1,9 +1,10 @@
 #include "settings/history_file.h"
 
+#include "archive/current_archive.h"
 #include "common/text.h"
 #include "resources/pakelo/resource_ids.h"
 
-int (*HistoryArchiveOpener)(HWND owner, const char* path) = nullptr;
+int (*HistoryArchiveOpener)(HWND owner, const char* path) = OpenArchive;
 
 static HMENU rememberedMenuBar = nullptr;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "archive/current_archive.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/history_file.h"
 #include "tests/support/dialog_robot.h"
@@ -140,7 +141,7 @@ TEST(HistoryCommand, AGoneFileIsReportedAndRemoved) {
     EXPECT_EQ(0, HistoryCommand(nullptr, 10));
     EXPECT_TRUE(openedPaths.empty());
     EXPECT_TRUE(robot.Seen().empty());
-    HistoryArchiveOpener = nullptr;
+    HistoryArchiveOpener = OpenArchive;
 }
 
 }  // namespace
