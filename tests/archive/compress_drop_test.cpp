@@ -1,0 +1,144 @@
+// Files dropped on the main window: opened, extracted or compressed as
+// DropAction says, added below the tree folder they were dropped on, and
+// refused whole when they do not share the first file's folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "archive/compress_commands.h"
+#include "archive/current_archive.h"
+#include "common/file_utils.h"
+#include "common/text.h"
+#include "settings/settings.h"
+#include "tests/archive/archive_views_test_window.h"
+#include "tests/archive/compress_fixture.h"
+#include "tests/support/dialog_watcher.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+const FileTree Sources = {
+    {"a.txt", "alpha"},
+    {"b.txt", std::string(2000, 'b')},
+    {"docs\\", ""},
+    {"docs\\c.txt", "charlie"},
+    {"docs\\deep\\", ""},
+    {"docs\\deep\\d.bin", std::string("\0\1\2\3", 4)},
+};
+
+class CompressDrop : public CompressSession {
+protected:
+    void Drop(const std::vector<std::string>& paths, const char* targetFolder = nullptr) {
+        HDROP files = MakeDroppedFiles(paths);
+        ProcessDroppedFiles(window, files, targetFolder);
+        GlobalFree(files);
+    }
+};
+
+TEST_F(CompressDrop, OneArchiveIsOpenedOrCompressedAsAFile) {
+    std::string archive = MakeLzhArchive(folder, "data.lzh", {{"x.txt", "x"}}, {"x.txt"});
+    ASSERT_FALSE(archive.empty());
+    std::string contents;
+    ASSERT_TRUE(ReadWholeFile(archive, &contents));
+
+    DialogWatcher watcher;
+    Settings.BehaviourSettings.DropAction = 0;
+    Drop({archive});
+    EXPECT_EQ(CurrentArchive.IsOpen, 1);
+    EXPECT_EQ(std::string(CurrentArchive.ArchivePath), archive);
+    CloseArchive(window, 0);
+
+    Settings.BehaviourSettings.DropAction = 2;
+    Settings.BehaviourSettings.CompressPlaceMode = 3;
+    CopyText(Settings.DefaultCompressFolder, (folder + "out").c_str());
+    Drop({archive});
+    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(LzhHolds(folder + "out\\data.lzh", {{"data.lzh", contents}}));
+    EXPECT_EQ(std::string(CurrentArchive.ArchivePath), folder + "out\\data.lzh") << "one file: opened afterwards";
+}
+
+TEST_F(CompressDrop, FilesAndFoldersBecomeOneArchiveNamedAfterTheFirst) {
+    std::string in = MakeSources("in\\", Sources);
+    Settings.BehaviourSettings.CompressPlaceMode = 2;
+    DialogWatcher watcher;
+    Drop({in + "docs", in + "a.txt", in + "b.txt"});
+    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(LzhHolds(in + "docs.lzh", Sources));
+    EXPECT_EQ(std::string(CurrentArchive.ArchivePath), in + "docs.lzh");
+    EXPECT_EQ(CurrentArchive.IsOpen, 1);
+}
+
+TEST_F(CompressDrop, CompressEachMakesOneArchivePerFileAndOpensNone) {
+    std::string in = MakeSources("in\\", Sources);
+    Settings.BehaviourSettings.CompressPlaceMode = 2;
+    Settings.BehaviourSettings.DropAction = 2;
+    DialogWatcher watcher;
+    Drop({in + "a.txt", in + "docs"});
+    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(LzhHolds(in + "a.lzh", {{"a.txt", "alpha"}}));
+    FileTree docs = Sources;
+    docs.erase("a.txt");
+    docs.erase("b.txt");
+    EXPECT_TRUE(LzhHolds(in + "docs.lzh", docs));
+    EXPECT_EQ(CurrentArchive.IsOpen, 0);
+}
+
+// A drop from a program other than Explorer may name files of several
+// folders; relative names cannot express them, so nothing is compressed.
+TEST_F(CompressDrop, FilesOutsideTheFirstFilesFolderAreRefusedWhole) {
+    std::string in = MakeSources("in\\", Sources);
+    std::string other = MakeSources("other\\", {{"e.txt", "e"}});
+    Settings.BehaviourSettings.CompressPlaceMode = 2;
+    for (int action : {0, 2}) {
+        Settings.BehaviourSettings.DropAction = (uint8_t)action;
+        DialogWatcher watcher;
+        Drop({in + "a.txt", other + "e.txt"});
+        ASSERT_EQ(watcher.seen().size(), 1u) << action << " " << watcher.Describe();
+        EXPECT_EQ(watcher.seen()[0].caption, "お詫び") << action;
+        EXPECT_FALSE(FileExists((in + "a.lzh").c_str())) << action;
+        EXPECT_FALSE(FileExists((other + "e.lzh").c_str())) << action;
+    }
+    // Below the first file's folder is fine.
+    Settings.BehaviourSettings.DropAction = 0;
+    DialogWatcher watcher;
+    Drop({in + "b.txt", in + "docs\\c.txt"});
+    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(LzhHolds(in + "b.lzh", {{"b.txt", Sources.at("b.txt")}, {"docs\\", ""}, {"docs\\c.txt", "charlie"}}));
+}
+
+TEST_F(CompressDrop, ExtractAllLeavesTheOpenArchiveInPlace) {
+    std::string open = MakeLzhArchive(folder, "open.lzh", {{"o.txt", "o"}}, {"o.txt"});
+    std::string first = MakeLzhArchive(folder, "first.lzh", {{"f.txt", "f"}}, {"f.txt"});
+    std::string second = MakeLzhArchive(folder, "second.lzh", {{"s.txt", "ss"}}, {"s.txt"});
+    std::string plain = MakeSources("in\\", {{"plain.txt", "not an archive"}}) + "plain.txt";
+    Open(open);
+    Settings.BehaviourSettings.DropAction = 1;
+    Settings.BehaviourSettings.ExtractPlaceMode = 3;
+    CopyText(Settings.DefaultExtractFolder, (folder + "out\\").c_str());
+    DialogWatcher watcher;
+    Drop({first, plain, second});
+    EXPECT_TRUE(TreeEquals(folder + "out\\", {{"f.txt", "f"}, {"s.txt", "ss"}})) << watcher.Describe();
+    EXPECT_EQ(std::string(CurrentArchive.ArchivePath), open) << "the views still show it";
+    EXPECT_EQ(CurrentArchive.EntryCount, 1);
+    EXPECT_STREQ(EntryTable[0].fileName, "o.txt");
+}
+
+TEST_F(CompressDrop, DroppedOnATreeFolderTheFilesAreAddedBelowIt) {
+    const FileTree old = {{"pkg\\", ""}, {"pkg\\x.txt", "x"}};
+    std::string archive = MakeLzhArchive(folder, "data.lzh", old, {"pkg"});
+    Open(archive);
+    ASSERT_TRUE(SelectTreeNode(window, {"----", "pkg"}));
+    std::string in = MakeSources("in\\", Sources);
+    DialogWatcher watcher([](HWND) { return IDYES; });
+    Drop({in + "a.txt"}, "pkg");
+    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    EXPECT_EQ(watcher.seen()[0].caption, "質問");
+    FileTree expected = old;
+    expected["pkg\\a.txt"] = "alpha";
+    EXPECT_TRUE(LzhHolds(archive, expected));
+    EXPECT_EQ(std::string(CurrentArchive.ArchivePath), archive);
+}
+
+}  // namespace
