@@ -399,14 +399,11 @@ bool AddSource(const ZipSource& source, const ZipWriteOptions& options, ZipFile*
         *detail = source.path + ": grew past 4 GB while it was read";
         return false;
     }
-    uint64_t end = CurrentPosition(out);
     if ((entry->flags & FlagDataDescriptor) && !WriteDataDescriptor(out, *entry, zip64)) return false;
     uint64_t after = CurrentPosition(out);
     // The real CRC and sizes go into the local header too, which every reader
     // accepts even when a data descriptor follows.
-    bool patched = SeekTo(out, entry->localHeaderOffset) && WriteLocalHeader(out, *entry, zip64) && SeekTo(out, after);
-    (void)end;
-    return patched;
+    return SeekTo(out, entry->localHeaderOffset) && WriteLocalHeader(out, *entry, zip64) && SeekTo(out, after);
 }
 
 std::string FolderOf(const char* path) {
