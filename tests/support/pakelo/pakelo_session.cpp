@@ -21,7 +21,13 @@ int PakeloSession::Start(const std::string& programFolder, const std::string& co
     ForgetQuitMessage();
     int result = StartPakelo(GetModuleHandleA(nullptr), programPath.c_str(), commandLine.c_str(), showCommand);
     isRunning = result == StartupContinues;
-    if (!isRunning) ReleaseDllDirectory();
+    if (!isRunning) {
+        // A start that ended after its command line destroyed its window, which
+        // posted the quit message: it must not end the next session's wait.
+        PumpMessages(0);
+        ForgetQuitMessage();
+        ReleaseDllDirectory();
+    }
     return result;
 }
 
