@@ -160,12 +160,40 @@ TEST_F(CommandLineRun, CompressVerbWithAFormatThatCannotCreateHere) {
     ExpectSettingsUntouched();
 }
 
-TEST_F(CommandLineRun, TestVerbRefusesOpenlyWhileTheTestIsMissing) {
-    ForeignDialog message;
-    EXPECT_EQ(RunThroughMessage("t# \"" + data_ + "a.lzh\"", &message), 1);
-    EXPECT_EQ(message.caption, "お詫び");
-    EXPECT_EQ(message.text, "このプログラムでは書庫のテストはまだできません");
+// The text of a control of another process's dialog.
+static std::string ForeignControlText(HWND dialog, int id) {
+    char text[4096] = "";
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(GetDlgItem(dialog, id), WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_ABORTIFHUNG, Timeout,
+                        &copied);
+    return text;
+}
+
+TEST_F(CommandLineRun, TestVerbShowsTheLibrarysReport) {
+    RunningProgram pakelo;
+    ASSERT_TRUE(StartProgram(program_ + "Pakelo.exe", "t# \"" + data_ + "a.lzh\"", &pakelo));
+    ForeignDialog report;
+    ASSERT_TRUE(WaitForForeignDialog(pakelo.processId, Timeout, &report));
+    EXPECT_EQ(report.caption, "処理結果");
+    EXPECT_NE(ForeignControlText(report.window, IDC_SHARED_EDIT).find("tested, no errors"), std::string::npos);
+    PressForeignButton(report, IDOK);
+    EXPECT_EQ(WaitForProgramExit(&pakelo, Timeout), 1);
     ExpectSettingsUntouched();
+}
+
+// r# names the new archive in the compression dialog; cancelling it makes
+// nothing and the run ends.
+TEST_F(CommandLineRun, RecompressVerbAsksThroughTheCompressionDialog) {
+    RunningProgram pakelo;
+    ASSERT_TRUE(StartProgram(program_ + "Pakelo.exe", "r# \"" + data_ + "a.lzh\"", &pakelo));
+    ForeignDialog dialog;
+    ASSERT_TRUE(WaitForForeignDialog(pakelo.processId, Timeout, &dialog));
+    EXPECT_EQ(dialog.caption, "圧縮ですね");
+    EXPECT_EQ(ForeignControlText(dialog.window, IDC_COMPRESS_FOLDER), data_);
+    EXPECT_EQ(ForeignControlText(dialog.window, IDC_COMPRESS_FILE_NAME), "a");
+    PressForeignButton(dialog, IDCANCEL);
+    EXPECT_EQ(WaitForProgramExit(&pakelo, Timeout), 1);
+    EXPECT_FALSE(Exists(program_ + "tmp\a.txt")) << "the WorkFolder is emptied";
 }
 
 TEST_F(CommandLineRun, VerbWithoutFileEndsAtOnce) {
