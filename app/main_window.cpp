@@ -2,8 +2,11 @@
 // procedure is a table of contents; each message goes to a named function.
 #include "app/main_window.h"
 
+#include <commctrl.h>
+
 #include "app/command_handover.h"
 #include "app/command_line.h"
+#include "archive/archive_views.h"
 #include "common/window_utils.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
@@ -95,6 +98,11 @@ static LRESULT OnCopyData(HWND window, const COPYDATASTRUCT* data) {
 static LRESULT OnNotify(HWND window, NMHDR* header) {
     LRESULT result = 0;
     if (HandleToolbarNotify(window, header, &result)) return result;
+    // The Delete key in the member list deletes the selected members, as the
+    // list's pop-up command does; not while another command runs.
+    if (header->code == LVN_KEYDOWN && header->hwndFrom == ArchiveListView(window) &&
+        ((NMLVKEYDOWN*)header)->wVKey == VK_DELETE && BusyState == 0)
+        RunMenuCommand(window, IDM_DELETE_MEMBERS);
     return 0;
 }
 
