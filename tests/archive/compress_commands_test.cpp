@@ -4,6 +4,7 @@
 // chosen folder.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commdlg.h>
 
 #include <string>
 
@@ -58,18 +59,33 @@ protected:
 // The open dialog first goes to the sources' folder (a folder typed as the
 // name and confirmed), then takes two names.
 TEST_F(CompressCommands, FilesCommandCompressesTheChosenFiles) {
-    static std::string names;
+    // The file dialog is driven as a user would: the folder typed into the name
+    // box opens it, and once the dialog shows that folder (which may take a while
+    // on a loaded machine) the two names are typed. A watchdog cancels the
+    // dialog if it never gets there, so the test fails instead of hanging.
+    static std::string names, folder;
+    static int ticks;
     names = "\"a.txt\" \"b.txt\"";
+    folder = in;
+    ticks = 0;
     std::string title;
     DialogWatcher watcher([&](HWND dialog) {
         if (!title.empty()) return IDCANCEL;  // Nothing else is expected.
         title = WindowText(dialog);
         SetDlgItemTextA(dialog, 0x47C, in.c_str());  // cmb13, the file name box.
         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-        SetTimer(dialog, 1, 300, [](HWND timed, UINT, UINT_PTR id, DWORD) {
-            KillTimer(timed, id);
-            SetDlgItemTextA(timed, 0x47C, names.c_str());
-            PostMessageA(timed, WM_COMMAND, IDOK, 0);
+        SetTimer(dialog, 1, 100, [](HWND timed, UINT, UINT_PTR id, DWORD) {
+            char shown[MAX_PATH] = {};
+            SendMessageA(timed, CDM_GETFOLDERPATH, sizeof shown, (LPARAM)shown);
+            std::string expected = folder.substr(0, folder.size() - 1);  // Without its backslash.
+            if (lstrcmpiA(shown, expected.c_str()) == 0) {
+                KillTimer(timed, id);
+                SetDlgItemTextA(timed, 0x47C, names.c_str());
+                PostMessageA(timed, WM_COMMAND, IDOK, 0);
+            } else if (++ticks > 300) {
+                KillTimer(timed, id);
+                PostMessageA(timed, WM_COMMAND, IDCANCEL, 0);
+            }
         });
         return 0;
     });
