@@ -4,6 +4,10 @@
 
 #include "app/command_handover.h"
 #include "app/command_line.h"
+#include "app/main_notify.h"
+#include "app/view_commands.h"
+#include <windowsx.h>
+
 #include "common/window_utils.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
@@ -92,14 +96,27 @@ static LRESULT OnCopyData(HWND window, const COPYDATASTRUCT* data) {
     return 0;
 }
 
-static LRESULT OnNotify(HWND window, NMHDR* header) {
-    LRESULT result = 0;
-    if (HandleToolbarNotify(window, header, &result)) return result;
-    return 0;
-}
+static LRESULT OnNotify(HWND window, NMHDR* header) { return HandleMainWindowNotify(window, header); }
 
 static LRESULT OnCommand(HWND window, WPARAM wParam) {
     RunMenuCommand(window, LOWORD(wParam));
+    return 0;
+}
+
+static LRESULT OnLeftButtonDown(HWND window, LPARAM lParam) {
+    SplitterButtonDown(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    return 0;
+}
+
+static LRESULT OnMouseMove(HWND window, LPARAM lParam) {
+    SplitterMouseMove(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    return 0;
+}
+
+// A drag out of the window posts a release when it ends: the window is free again.
+static LRESULT OnLeftButtonUp(HWND window) {
+    SplitterButtonUp(window);
+    BusyState = 0;
     return 0;
 }
 
@@ -113,6 +130,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_COPYDATA: return OnCopyData(window, (const COPYDATASTRUCT*)lParam);
     case WM_NOTIFY: return OnNotify(window, (NMHDR*)lParam);
     case WM_COMMAND: return OnCommand(window, wParam);
+    case WM_LBUTTONDOWN: return OnLeftButtonDown(window, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(window, lParam);
+    case WM_LBUTTONUP: return OnLeftButtonUp(window);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

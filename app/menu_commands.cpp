@@ -2,6 +2,7 @@
 // per command.
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "app/view_commands.h"
 #include "archive/compress_commands.h"
 #include "archive/extract_commands.h"
 #include "resources/pakelo/resource_ids.h"
@@ -41,6 +42,23 @@ void RunMenuCommand(HWND window, int command) {
     case IDM_FLAT_TOOLBAR: ToggleFlatToolbar(window); break;
     case IDM_TOOLBAR_TEXT: ToggleToolbarText(window); break;
     case IDM_CUSTOMISE_TOOLBAR: RunBusy(window, CustomizeToolbar); break;
+    case IDM_SHOW_TREE_VIEW: ToggleTreeView(window); break;
+    case IDM_SHOW_STATUS_BAR: ToggleStatusBar(window); break;
+    case IDM_ALWAYS_ON_TOP: ToggleAlwaysOnTop(window); break;
+    case IDM_VIEW_LARGE_ICONS:
+    case IDM_VIEW_SMALL_ICONS:
+    case IDM_VIEW_LIST:
+    case IDM_VIEW_DETAILS: SetListViewMode(window, command); break;
+    case IDM_SORT_NAME:
+    case IDM_SORT_ORIGINAL_SIZE:
+    case IDM_SORT_PACKED_SIZE:
+    case IDM_SORT_RATIO:
+    case IDM_SORT_METHOD:
+    case IDM_SORT_DATE:
+    case IDM_SORT_FOLDER:
+    case IDM_SORT_TYPE:
+    case IDM_SORT_STORAGE_ORDER: SetSortOrder(window, command); break;
+    case IDM_SORT_REVERSE: ToggleSortReverse(window); break;
     }
     BusyState = 0;
 }
