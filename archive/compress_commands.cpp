@@ -40,19 +40,31 @@ void CompressChosenFiles(HWND window) {
     CompressFiles(window, names, chosen, ModeFromPlaceSetting(), 1);
 }
 
+bool FolderSourceList(const char* chosen, char* parent, size_t parentCapacity, char* list, size_t listCapacity) {
+    char folder[MAX_PATH];
+    if (!CopyText(folder, chosen)) return false;
+    size_t length = strlen(folder);
+    // The last separator, found stepping over double-byte characters (a second
+    // byte of 0x5C is not one).
+    char* last = FindSeparator(folder, 1);
+    if (last && last == folder + length - 1) *last = '\0';
+    char* name = FileNamePart(folder);
+    if (name == folder || name[0] == '\0' || FindSingleByteChar(name, ':', 0)) return false;
+    if (!CopyText(list, listCapacity, "\"") || !AppendText(list, listCapacity, name) ||
+        !AppendText(list, listCapacity, "\\*.*\""))
+        return false;
+    *name = '\0';  // The parent keeps its backslash.
+    return CopyText(parent, parentCapacity, folder);
+}
+
 void CompressChosenFolder(HWND window) {
-    char chosen[MAX_PATH];
+    char chosen[MAX_PATH], parent[MAX_PATH], list[MAX_PATH + 8];
     if (!BrowseForFolder(window, chosen, sizeof chosen, nullptr)) return;
-    size_t length = strlen(chosen);
-    if (length > 0 && (chosen[length - 1] == '\\' || chosen[length - 1] == '/')) chosen[length - 1] = '\0';
-    char* name = FileNamePart(chosen);
-    if (name == chosen || name[0] == '\0' || FindSingleByteChar(name, ':', 0)) {
+    if (!FolderSourceList(chosen, parent, sizeof parent, list, sizeof list)) {
         Apologise(window, DriveRefused);
         return;
     }
-    std::string list = std::string("\"") + name + "\\*.*\"";
-    *name = '\0';  // The parent keeps its backslash.
-    CompressFiles(window, list.c_str(), chosen, ModeFromPlaceSetting(), 1);
+    CompressFiles(window, list, parent, ModeFromPlaceSetting(), 1);
 }
 
 static bool IsFolder(const char* path) {

@@ -231,6 +231,24 @@ TEST_F(CompressFilesTest, AddingPutsTheFilesUnderTheSelectedFolderAndReopens) {
     EXPECT_FALSE(FileExists((in + "c.lzh").c_str())) << "no new archive";
 }
 
+// The name the caller set in ArchivePath: no add offer although an archive is
+// open, no dialog, the extension left as given.
+TEST_F(CompressFilesTest, GivenNameAsksNothing) {
+    std::string archive = MakeLzhArchive(folder, "data.lzh", {{"x.txt", "x"}}, {"x.txt"});
+    Open(archive);
+    std::string in = MakeSources("in\\", TwoFiles);
+    char saved[MAX_PATH];
+    CopyText(saved, CurrentArchive.ArchivePath);
+    std::string given = folder + "given.bin";
+    CopyText(CurrentArchive.ArchivePath, given.c_str());
+    DialogWatcher watcher;
+    EXPECT_EQ(CompressFiles(window, "\"a.txt\" ", in.c_str(), CompressGivenName, 0), 1);
+    CopyText(CurrentArchive.ArchivePath, saved);
+    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(LzhHolds(given, {{"a.txt", "alpha\r\n"}}));
+    EXPECT_TRUE(LzhHolds(archive, {{"x.txt", "x"}}));
+}
+
 TEST_F(CompressFilesTest, AddingRefusedMakesANewArchive) {
     std::string archive = MakeLzhArchive(folder, "data.lzh", {{"x.txt", "x"}}, {"x.txt"});
     Open(archive);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "archive/current_archive.h"
 #include "app/startup.h"
 #include "tests/support/message_pump.h"
 
@@ -42,6 +43,9 @@ int PakeloSession::Close(int timeoutMilliseconds) {
     if (!isRunning) return -1;
     int result = 1;
     HWND window = MainWindow;
+    // The open archive is program-wide state that outlives the window in a test
+    // program; close it so that the next session starts with none.
+    if (IsWindow(window)) CloseArchive(window, 0);
     if (IsWindow(window)) PostMessageA(window, WM_CLOSE, 0, 0);
     if (!PumpUntil([] { return QuitMessageSeen(); }, timeoutMilliseconds)) {
         ADD_FAILURE() << "the main window did not close within " << timeoutMilliseconds << " ms";
