@@ -126,6 +126,7 @@ static LRESULT CALLBACK CatchCopyData(HWND window, UINT message, WPARAM wParam, 
     if (message == WM_COPYDATA) {
         const COPYDATASTRUCT* data = (const COPYDATASTRUCT*)lParam;
         Arrived.push_back(std::string((const char*)data->lpData, data->cbData));
+        return TRUE;  // Only the arrival is checked here; carrying it out is the command line's test.
     }
     return CallWindowProcA(OriginalProc, window, message, wParam, lParam);
 }

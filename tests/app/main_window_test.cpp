@@ -288,6 +288,7 @@ static LRESULT CALLBACK CatchCopyData(HWND window, UINT message, WPARAM wParam, 
         const COPYDATASTRUCT* data = (const COPYDATASTRUCT*)lParam;
         HandedOver.push_back(std::string((const char*)data->lpData, data->cbData));
         HandedOverTags.push_back(data->dwData);
+        return TRUE;  // Only the arrival is checked here; carrying it out is the command line's test.
     }
     return CallWindowProcA(OriginalProc, window, message, wParam, lParam);
 }

@@ -1,0 +1,98 @@
+// Tokens and verb options of a command line, as pure functions.
+#include <gtest/gtest.h>
+
+#include "app/command_line_parse.h"
+
+using Tokens = std::vector<std::string>;
+
+static std::string Joined(const Tokens& tokens) {
+    std::string text;
+    for (const std::string& token : tokens) text += "[" + token + "]";
+    return text;
+}
+
+TEST(CommandLineTokens, SplitTable) {
+    struct Row {
+        const char* name;
+        const char* line;
+        Tokens tokens;
+    } rows[] = {
+        {"plain words", "e# -m1 a.lzh", {"e#", "-m1", "a.lzh"}},
+        {"quoted blank stays", "o# \"C:\\two words.lzh\"", {"o#", "C:\\two words.lzh"}},
+        {"quotes vanish inside a token", "-d\"C:\\out dir\\\" x", {"-dC:\\out dir\\", "x"}},
+        {"two blanks give an empty token", "a  b", {"a", "", "b"}},
+        {"trailing blank gives an empty token", "t# ", {"t#", ""}},
+        {"quote state carries over", "\"ab cd\" \"ef gh", {"ab cd", "ef gh"}},
+        {"unclosed quote swallows the blanks", "\"ab cd ef", {"ab cd ef"}},
+        {"empty text is one empty token", "", {""}},
+        // 0x95 0x5C is one character whose second byte is a backslash; 0x83 0x20
+        // and 0x83 0x22 are never a blank or a quote.
+        {"double-byte second byte 0x20", "\x83\x20" "a b", {"\x83\x20" "a", "b"}},
+        {"double-byte second byte quote", "\x83\x22" "a b", {"\x83\x22" "a", "b"}},
+        {"double-byte second byte backslash", "\"C:\\\x95\x5C\" x", {"C:\\\x95\x5C", "x"}},
+    };
+    for (const Row& row : rows) EXPECT_EQ(Joined(SplitCommandTokens(row.line)), Joined(row.tokens)) << row.name;
+}
+
+TEST(CommandLineTokens, ReadableCountStopsAtTheFirstShortToken) {
+    struct Row {
+        const char* name;
+        Tokens tokens;
+        int readable;
+    } rows[] = {
+        {"all long enough", {"e#", "-m1", "ab"}, 3},
+        {"empty token stops", {"e#", "", "ab"}, 1},
+        {"one character stops", {"e#", "ab", "x", "cd"}, 2},
+        {"first token short", {"x", "ab"}, 0},
+        {"double-byte character is two bytes", {"\x82\xa0", "ab"}, 2},
+        {"token too long for a path", {"e#", std::string(260, 'a'), "ab"}, 1},
+        {"token of 259 bytes fits", {"e#", std::string(259, 'a')}, 2},
+    };
+    for (const Row& row : rows) EXPECT_EQ(ReadableTokenCount(row.tokens), row.readable) << row.name;
+}
+
+TEST(CommandLineTokens, VerbForm) {
+    struct Row {
+        const char* line;
+        bool verb;
+    } rows[] = {{"o# a.lzh", true}, {"E# x", true}, {"t# ", true}, {"t#", false},
+                {"1# a", false},    {"#  a", false}, {"C:\\a.lzh", false}, {"ab# c", false}};
+    for (const Row& row : rows) EXPECT_EQ(IsVerbForm(row.line), row.verb) << row.line;
+}
+
+TEST(CommandLineOptions, ParseTable) {
+    struct Row {
+        const char* name;
+        const char* line;
+        int m, n, o, t, s;  // -1: not given
+        const char* destination;  // nullptr: not given
+        int firstFile;
+    } rows[] = {
+        {"extract options", "e# -m1 -o0 -n0 -d\"C:\\out\\\" \"C:\\a.lzh\" \"C:\\b.zip\"", 1, 0, 0, -1, -1, "C:\\out\\", 5},
+        {"destination without backslash", "e# -dC:\\out a.lzh", -1, -1, -1, -1, -1, "C:\\out", 2},
+        {"compress options", "c# -t1 -s0 -d\"C:\\dir\" \"C:\\dir\\x.txt\"", -1, -1, -1, 1, 0, "C:\\dir", 4},
+        {"colon is ten", "c# -t: x.txt", -1, -1, -1, 10, -1, nullptr, 2},
+        {"semicolon is eleven", "c# -t; x.txt", -1, -1, -1, 11, -1, nullptr, 2},
+        {"a letter is stored as given", "c# -tz x.txt", -1, -1, -1, 'z' - '0', -1, nullptr, 2},
+        {"option letter alone", "c# -t x.txt", -1, -1, -1, -'0', -1, nullptr, 2},
+        {"compress letters ignored by e#", "e# -t1 -s1 a.lzh", -1, -1, -1, -1, -1, nullptr, 3},
+        {"extract letters ignored by c#", "c# -m1 -n1 -o1 x.txt", -1, -1, -1, -1, -1, nullptr, 4},
+        {"o# reads and ignores options", "o# -m1 -dC:\\x a.lzh", -1, -1, -1, -1, -1, nullptr, 3},
+        {"unknown letters read", "e# -q5 -m2 a.lzh", 2, -1, -1, -1, -1, nullptr, 3},
+        {"options end at a plain token", "e# a.lzh -m1", -1, -1, -1, -1, -1, nullptr, 1},
+        {"options end at an empty token", "e# -m1  -n1 a.lzh", 1, -1, -1, -1, -1, nullptr, 2},
+        {"verb alone", "t# ", -1, -1, -1, -1, -1, nullptr, 1},
+    };
+    for (const Row& row : rows) {
+        VerbRequest request = ParseVerbRequest(SplitCommandTokens(row.line));
+        EXPECT_EQ(request.verb, row.line[0]) << row.name;
+        EXPECT_EQ(request.autoFolder.given ? request.autoFolder.value : -1, row.m) << row.name;
+        EXPECT_EQ(request.ignoreFolders.given ? request.ignoreFolders.value : -1, row.n) << row.name;
+        EXPECT_EQ(request.openAfter.given ? request.openAfter.value : -1, row.o) << row.name;
+        EXPECT_EQ(request.format.given ? request.format.value : -1, row.t) << row.name;
+        EXPECT_EQ(request.selfExtracting.given ? request.selfExtracting.value : -1, row.s) << row.name;
+        EXPECT_EQ(request.hasDestination, row.destination != nullptr) << row.name;
+        if (row.destination) EXPECT_EQ(request.destination, row.destination) << row.name;
+        EXPECT_EQ(request.firstFile, row.firstFile) << row.name;
+    }
+}
