@@ -211,3 +211,16 @@ TEST_F(CommandLineRun, PlainListsByShellOpenAction) {
     EXPECT_FALSE(Exists(data_ + "other.lzh"));
     EXPECT_EQ(Read(program_ + "config\\Pakelo.cfg"), bytes);
 }
+
+TEST_F(CommandLineRun, CompressVerbWithoutDestinationAsksThroughTheDialog) {
+    std::string dir = data_ + "source";
+    RunningProgram pakelo;
+    ASSERT_TRUE(StartProgram(program_ + "Pakelo.exe", "c# -t0 -s0 \"" + dir + "\\a.txt\"", &pakelo));
+    ForeignDialog dialog;
+    ASSERT_TRUE(WaitForForeignDialog(pakelo.processId, Timeout, &dialog));
+    EXPECT_EQ(dialog.text, "") << "the compression dialog, not a message: " << dialog.caption;
+    PressForeignButton(dialog, IDCANCEL);
+    EXPECT_EQ(WaitForProgramExit(&pakelo, Timeout), 1);
+    EXPECT_FALSE(Exists(dir + "\\a.lzh"));
+    ExpectSettingsUntouched();
+}
