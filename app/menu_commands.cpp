@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "app/view_commands.h"
+#include "archive/archive_operations.h"
 #include "archive/compress_commands.h"
 #include "archive/extract_commands.h"
 #include "resources/pakelo/resource_ids.h"
@@ -35,6 +36,10 @@ void RunMenuCommand(HWND window, int command) {
     case IDM_EXTRACT_ALL: RunBusy(window, ExtractAllMembers); break;
     case IDM_EXTRACT_SELECTED: RunBusy(window, ExtractSelectedMembers); break;
     case IDM_EXTRACT_FOLDER: RunBusy(window, ExtractTreeFolder); break;
+    case IDM_TEST_ARCHIVE: RunBusy(window, TestArchive); break;
+    case IDM_RECOMPRESS: RunBusy(window, RecompressOpenArchive); break;
+    case IDM_MAKE_SFX: RunBusy(window, MakeSelfExtractingFromArchive); break;
+    case IDM_DELETE_MEMBERS: RunBusy(window, DeleteSelectedMembers); break;
     case IDM_SHOW_TOOLBAR:
         ToggleToolbarShown(window);
         RelayoutMainWindow(window);

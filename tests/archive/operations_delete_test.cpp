@@ -1,0 +1,275 @@
+// Deleting members: LZH through the library's own delete, the other formats by
+// rebuilding the archive (asked once per member), the refusals, and the safe
+// replacement of the archive by the rebuilt one.
+//
+// No bundled library but unlha32.dll can write an archive yet, so the rebuild
+// runs for a CAB archive whose driver slot holds an LZH driver: the archive
+// data.cab is an LZH file, listed, extracted and rebuilt by unlha32.dll, while
+// the program takes the path of every format that is not LZH.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "archive/archive_operations.h"
+#include "archive/archive_views.h"
+#include "archive/current_archive.h"
+#include "common/file_utils.h"
+#include "drivers/archive_driver.h"
+#include "drivers/component_status.h"
+#include "drivers/driver_classes.h"
+#include "drivers/formats.h"
+#include "settings/settings.h"
+#include "tests/archive/compress_fixture.h"
+#include "tests/support/dialog_watcher.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+const char DeleteQuestion[] = "このファイルを書庫から削除してもよろしいんですね？";
+
+const FileTree Members = {{"a.txt", "alpha\r\n"},          {"b.txt", std::string(3000, 'b')},
+                          {"c.txt", "gamma"},              {"pkg\\", ""},
+                          {"pkg\\d.txt", "delta delta"},   {"pkg\\e.txt", std::string(700, 'e')}};
+
+FileTree Without(FileTree tree, const std::set<std::string>& gone) {
+    for (const std::string& name : gone) tree.erase(name);
+    return tree;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::string bytes;
+    ReadWholeFile(path, &bytes);
+    return bytes;
+}
+
+// Files of the folder whose names begin with the prefix.
+int FilesStartingWith(const std::string& folder, const std::string& prefix) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + prefix + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    do ++count;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+}
+
+// Opens the file the way an editor that keeps it open would: others may read
+// it, nobody may delete or replace it.
+HANDLE HoldOpen(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+class DeleteMembersTest : public CompressSession {
+protected:
+    // The archive of Members, packed by jlha, under the given name.
+    std::string MakeArchive(const std::string& name) {
+        return MakeLzhArchive(folder, name, Members, {"a.txt", "b.txt", "c.txt", "pkg"});
+    }
+
+    // Selects the list rows of these member names (folder column + name).
+    void Select(const std::set<std::string>& names) {
+        HWND list = ArchiveListView(window);
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+        int selected = 0;
+        for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+            char folderText[MAX_PATH] = "", name[MAX_PATH] = "";
+            ListView_GetItemText(list, row, 6, folderText, sizeof folderText);
+            ListView_GetItemText(list, row, 0, name, sizeof name);
+            std::string member = std::string(folderText) + name;
+            for (char& c : member)
+                if (c == '/') c = '\\';
+            if (names.count(member)) {
+                ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+                ++selected;
+            }
+        }
+        ASSERT_EQ(selected, (int)names.size());
+    }
+
+    // The CAB slot of the driver table reads and writes LZH.
+    void CabSlotSpeaksLzh() {
+        delete DriverTable[FormatCab];
+        DriverTable[FormatCab] = new LzhDriver(window);
+    }
+};
+
+TEST_F(DeleteMembersTest, LzhDeletesExactlyTheSelectedMembersThroughItsLibrary) {
+    std::string archive = MakeArchive("data.lzh");
+    Open(archive);
+    Select({"b.txt", "pkg\\d.txt"});
+    DialogWatcher watcher;
+    DeleteSelectedMembers(window);
+    EXPECT_TRUE(watcher.seen().empty()) << "LZH asks nothing: " << watcher.Describe();
+    EXPECT_TRUE(LzhHolds(archive, Without(Members, {"b.txt", "pkg\\d.txt"})));
+    EXPECT_EQ(CurrentArchive.IsOpen, 1) << "the archive is shown again";
+    EXPECT_STREQ(CurrentArchive.ArchivePath, archive.c_str());
+    EXPECT_EQ(ListView_GetItemCount(ArchiveListView(window)), 3);
+}
+
+TEST_F(DeleteMembersTest, RebuildAsksOncePerMemberAndKeepsTheRefusedOnes) {
+    CabSlotSpeaksLzh();
+    std::string archive = MakeArchive("data.cab");
+    Open(archive);
+    ASSERT_EQ(CurrentArchive.FormatId, FormatCab);
+    Settings.BehaviourSettings.CompressFormat = FormatLzh;
+    Settings.BehaviourSettings.MakeSelfExtracting = 1;
+    Select({"b.txt", "pkg\\d.txt", "c.txt"});
+    DialogWatcher watcher([](HWND dialog) {
+        // Yes for b.txt and c.txt, No for the member in pkg.
+        return WindowText(dialog).find("pkg") == std::string::npos ? IDYES : IDNO;
+    });
+    DeleteSelectedMembers(window);
+
+    ASSERT_EQ(watcher.seen().size(), 3u) << watcher.Describe();
+    std::set<std::string> captions;
+    for (const SeenDialog& seen : watcher.seen()) {
+        EXPECT_EQ(seen.messageText, DeleteQuestion) << seen.caption;
+        std::string caption = seen.caption;
+        for (char& c : caption)
+            if (c == '/') c = '\\';
+        captions.insert(caption);
+    }
+    EXPECT_EQ(captions, (std::set<std::string>{"b.txt", "c.txt", "pkg\\d.txt"}));
+    EXPECT_TRUE(LzhHolds(archive, Without(Members, {"b.txt", "c.txt"})));
+    EXPECT_EQ(CurrentArchive.IsOpen, 1);
+    EXPECT_EQ(CurrentArchive.FormatId, FormatCab);
+    EXPECT_EQ(ListView_GetItemCount(ArchiveListView(window)), 3);
+    EXPECT_EQ(Settings.BehaviourSettings.CompressFormat, FormatLzh) << "put back";
+    EXPECT_EQ(Settings.BehaviourSettings.MakeSelfExtracting, 1) << "put back";
+    EXPECT_FALSE(FileExists(WorkFolder)) << "the WorkFolder is emptied";
+    EXPECT_EQ(FilesStartingWith(folder, "pkl"), 0) << "no copy left beside the archive";
+}
+
+TEST_F(DeleteMembersTest, RebuildWithEveryAnswerNoKeepsEveryMember) {
+    CabSlotSpeaksLzh();
+    std::string archive = MakeArchive("data.cab");
+    Open(archive);
+    Select({"a.txt", "pkg\\e.txt"});
+    DialogWatcher watcher([](HWND) { return IDNO; });
+    DeleteSelectedMembers(window);
+    EXPECT_EQ(watcher.seen().size(), 2u) << watcher.Describe();
+    EXPECT_TRUE(LzhHolds(archive, Members));
+}
+
+// The rebuilt archive cannot be put in place (another program holds the
+// archive open): the old archive stays whole, the user
+// is told, and the views are not re-opened as if something had changed.
+TEST_F(DeleteMembersTest, RebuildKeepsTheOldArchiveWhenItCannotBeReplaced) {
+    CabSlotSpeaksLzh();
+    std::string archive = MakeArchive("data.cab");
+    Open(archive);
+    std::string before = FileBytes(archive);
+    ASSERT_FALSE(before.empty());
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    DialogWatcher watcher([&](HWND dialog) {
+        if (WindowText(dialog) != "a.txt") return IDOK;
+        holder = HoldOpen(archive);
+        return IDYES;
+    });
+    EXPECT_EQ(DeleteFromArchive(window, "\"a.txt\" "), 0);
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    ASSERT_EQ(watcher.seen().size(), 2u) << watcher.Describe();
+    EXPECT_EQ(watcher.seen()[1].caption, "警告");
+    EXPECT_NE(watcher.seen()[1].messageText.find("元の書庫はそのまま残っています"), std::string::npos);
+    EXPECT_EQ(FileBytes(archive), before);
+    EXPECT_EQ(FilesStartingWith(folder, "pkl"), 0);
+    EXPECT_FALSE(FileExists(WorkFolder));
+}
+
+TEST_F(DeleteMembersTest, Refusals) {
+    std::string archive = MakeArchive("data.lzh");
+    Open(archive);
+    std::string before = FileBytes(archive);
+    const char* formatMessage = "YZ1&GCA&NOA&777書庫のファイル削除は未対応";
+    const char* sfxMessage = "自己解凍書庫のファイル削除は現在未対応です";
+    struct Row {
+        const char* name;
+        int format;
+        bool selfExtracting;
+        ComponentId missing;  // ComponentCount: none made missing.
+        const char* caption;  // nullptr: silence.
+        const char* message;
+    };
+    const Row rows[] = {
+        {"ISH", FormatIsh, false, ComponentCount, nullptr, nullptr},
+        {"ACE", FormatAce, false, ComponentCount, nullptr, nullptr},
+        {"YZ1", FormatYz1, false, ComponentCount, "警告", formatMessage},
+        {"GCA", FormatGca, false, ComponentCount, "警告", formatMessage},
+        {"NOA", FormatNoa, false, ComponentCount, "警告", formatMessage},
+        {"777", Format777, false, ComponentCount, "警告", formatMessage},
+        {"ZIP without zip32.dll", FormatZip, false, ComponentZip32, nullptr, nullptr},
+        {"RAR without Rar.exe", FormatRar, false, ComponentRarExe, nullptr, nullptr},
+        {"self-extracting CAB", FormatCab, true, ComponentCount, "お詫び", sfxMessage},
+        {"self-extracting TAR", FormatTar, true, ComponentCount, "お詫び", sfxMessage},
+    };
+    const ComponentStatusRecord savedStatus = ComponentStatus;
+    for (const Row& row : rows) {
+        CurrentArchive.FormatId = (int8_t)row.format;
+        CurrentArchive.IsSelfExtracting = row.selfExtracting ? 1 : 0;
+        if (row.missing != ComponentCount) MarkComponentAbsent(row.missing);
+        DialogWatcher watcher;
+        EXPECT_EQ(DeleteFromArchive(window, "\"a.txt\" "), 0) << row.name;
+        ComponentStatus = savedStatus;
+        if (row.caption) {
+            ASSERT_EQ(watcher.seen().size(), 1u) << row.name << " " << watcher.Describe();
+            EXPECT_EQ(watcher.seen()[0].caption, row.caption) << row.name;
+            EXPECT_EQ(watcher.seen()[0].messageText, row.message) << row.name;
+        } else {
+            EXPECT_TRUE(watcher.seen().empty()) << row.name << " " << watcher.Describe();
+        }
+        EXPECT_EQ(FileBytes(archive), before) << row.name;
+    }
+}
+
+// A self-extracting LZH program goes to the LZH library like any LZH archive.
+TEST_F(DeleteMembersTest, SelfExtractingLzhGoesToTheLibrary) {
+    std::string archive = MakeArchive("data.lzh");
+    Open(archive);
+    char out[MAX_PATH];
+    strcpy(out, folder.c_str());
+    ASSERT_EQ(DriverTable[FormatLzh]->MakeSfx(archive.c_str(), out), 0);
+    std::string program = folder + "data.exe";
+    ASSERT_TRUE(FileExists(program.c_str()));
+    Open(program);
+    ASSERT_EQ(CurrentArchive.IsSelfExtracting, 1);
+    ASSERT_EQ(CurrentArchive.FormatId, FormatLzh);
+    Select({"c.txt"});
+    DialogWatcher watcher;
+    DeleteSelectedMembers(window);
+    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_EQ(CurrentArchive.IsOpen, 1);
+    EXPECT_EQ(ListView_GetItemCount(ArchiveListView(window)), 4);
+}
+
+TEST_F(DeleteMembersTest, ReplaceArchiveFile) {
+    std::string archive = folder + "old.cab";
+    std::string rebuilt = folder + "tmp\\new.cab";
+    struct Row {
+        const char* name;
+        bool makeReplacement;
+        bool locked;
+        bool replaced;
+    };
+    const Row rows[] = {
+        {"replaced", true, false, true},
+        {"replacement missing", false, false, false},
+        {"archive held open by another program", true, true, false},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(WriteWholeFile(archive, "old archive")) << row.name;
+        DeleteFileA(rebuilt.c_str());
+        if (row.makeReplacement) ASSERT_TRUE(WriteWholeFile(rebuilt, "new archive")) << row.name;
+        HANDLE holder = row.locked ? HoldOpen(archive) : INVALID_HANDLE_VALUE;
+        EXPECT_EQ(ReplaceArchiveFile(archive.c_str(), rebuilt.c_str()), row.replaced) << row.name;
+        if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+        EXPECT_EQ(FileBytes(archive), row.replaced ? "new archive" : "old archive") << row.name;
+        EXPECT_EQ(FilesStartingWith(folder, "pkl"), 0) << row.name;
+    }
+}
+
+}  // namespace
