@@ -19,7 +19,6 @@ static bool ScanEntries(const ViewProgress* progress, int* fileCount, uint64_t* 
     for (int i = 0; i < count; ++i) {
         if (!ViewProgressStep(progress, i * 10 / count)) return false;
         ArchiveEntry& entry = EntryTable[i];
-        entry.fileName[sizeof entry.fileName - 1] = '\0';  // A library's record is not trusted to end.
         for (char* p = entry.fileName; (p = FindSingleByteChar(p, '\\', 0)) != nullptr; ++p) *p = '/';
         if (*FileNamePart(entry.fileName) != '\0') {
             ++*fileCount;

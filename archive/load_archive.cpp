@@ -67,6 +67,9 @@ int LoadArchive(HWND window, const char* path) {
         VirtualFree(listed, 0, MEM_RELEASE);
         return 0;
     }
+    // A library's record is not trusted to end its name (the views copy the
+    // eight-byte method text by its length).
+    for (int32_t i = 0; i < count; ++i) listed[i].fileName[sizeof listed[i].fileName - 1] = '\0';
     memcpy(EntryTable, listed, sizeof(ArchiveEntry) * (size_t)count);
     VirtualFree(listed, 0, MEM_RELEASE);
 
