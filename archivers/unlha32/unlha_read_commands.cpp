@@ -119,7 +119,11 @@ int UnlhaTest(const ArcCommand& command, ArcReport* report) {
     return result;
 }
 
-int UnlhaExtract(const ArcCommand& command, ArcReport* report) {
+int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
+    // A destination written without its trailing backslash is recognised as an
+    // existing folder.
+    ArcCommand command = given;
+    ArcTakeDestinationFolder(&command);
     LzhArchive archive;
     int result = UnlhaOpenForCommand(command, &archive, report);
     if (result != ArcOk) return result;

@@ -126,6 +126,13 @@ TEST(UnlhaJlha, ExtractsWithoutFoldersAndBySelection) {
     std::sort(expectedSome.begin(), expectedSome.end());
     EXPECT_EQ(expectedSome, names);
 
+    // An existing destination folder written without its trailing backslash.
+    std::string bare = root + "bare";
+    CreateDirectoryA(bare.c_str(), nullptr);
+    ASSERT_EQ(0, unlha.Run("e -a1 -jyc -x1 " + Quoted(archive) + " " + Quoted(bare) + " \"text.txt\" ", &report))
+        << report;
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((bare + "\\text.txt").c_str()));
+
     // A name that matches nothing is reported and gives an error result.
     EXPECT_NE(0, unlha.Run("e -a1 -jyc -x1 " + Quoted(archive) + " " + Quoted(root + "none\\") + " \"nothing.txt\" ",
                            &report));

@@ -19,28 +19,38 @@ std::string BuildBinFolder() {
     return build + "bin\\";
 }
 
-static void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+// Works on UTF-16 names: a test (or a reference tool on the Unix side) may leave
+// names that the ANSI code page cannot spell, and those must go too.
+static void RemoveTreeWide(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string full = folder + name;
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring full = folder + name;
             if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
                 // A linked folder: remove the link, never what it points to.
-                RemoveDirectoryA(full.c_str());
-                DeleteFileA(full.c_str());
+                RemoveDirectoryW(full.c_str());
+                DeleteFileW(full.c_str());
             } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(full + "\\");
+                RemoveTreeWide(full + L"\\");
             } else {
-                SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(full.c_str());
+                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(full.c_str());
             }
-        } while (FindNextFileA(search, &found));
+        } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryA(folder.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+static void RemoveTree(const std::string& folder) {
+    int length = MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, nullptr, 0);
+    if (length <= 0) return;
+    std::vector<wchar_t> wide(length);
+    MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wide.data(), length);
+    RemoveTreeWide(std::wstring(wide.data()));
 }
 
 std::string MakeScratchFolder(const std::string& name) {
