@@ -147,8 +147,13 @@ TEST_F(UnlhaSfx, TheProgramAsksForTheDestination) {
     ASSERT_TRUE(run.started);
     HWND dialog = WaitForDialog(run.process, nullptr, 20000);
     ASSERT_NE(nullptr, dialog);
+    // The dialog may be found visible a moment before its proposal is filled in.
     char proposal[MAX_PATH] = {};
-    GetDlgItemTextA(dialog, 1001, proposal, sizeof proposal);
+    for (int waited = 0; waited < 10000; waited += 20) {
+        GetDlgItemTextA(dialog, 1001, proposal, sizeof proposal);
+        if (proposal[0]) break;
+        Sleep(20);
+    }
     EXPECT_STREQ((out + "pack\\").c_str(), proposal);
     std::string chosen = root + "chosen";
     SetDlgItemTextA(dialog, 1001, chosen.c_str());

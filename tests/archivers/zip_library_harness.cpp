@@ -14,12 +14,21 @@ void Find(HMODULE module, const char* name, T* function) {
     *function = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
+// The dialog answered last; forgotten when it is destroyed, since a later
+// window may be given its handle.
+HWND lastAnswered = nullptr;
+
 LRESULT CALLBACK AnswerDialogs(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_DESTROYWND && reinterpret_cast<HWND>(wParam) == lastAnswered) lastAnswered = nullptr;
     if (code == HCBT_ACTIVATE && currentAnswers) {
         HWND window = reinterpret_cast<HWND>(wParam);
         char className[32] = {};
         GetClassNameA(window, className, sizeof className);
-        if (strcmp(className, "#32770") == 0) {
+        // A dialog can be activated more than once before it handles the button
+        // posted to it (another window takes and gives back the activation under
+        // load); each dialog is answered once.
+        if (strcmp(className, "#32770") == 0 && window != lastAnswered) {
+            lastAnswered = window;
             if (GetDlgItem(window, IDC_ZIP_PASSWORD_EDIT)) {
                 size_t index = currentAnswers->asked++;
                 std::string answer = index < currentAnswers->answers.size() ? currentAnswers->answers[index] : "";
