@@ -5,6 +5,7 @@
 #include "app/command_handover.h"
 #include "app/command_line.h"
 #include "app/main_notify.h"
+#include "app/send_to_menu.h"
 #include "app/view_commands.h"
 #include <windowsx.h>
 
@@ -120,6 +121,12 @@ static LRESULT OnLeftButtonUp(HWND window) {
     return 0;
 }
 
+static LRESULT OnMeasureItem(HWND window, MEASUREITEMSTRUCT* item) {
+    return MeasureSendToItem(window, item) ? TRUE : FALSE;
+}
+
+static LRESULT OnDrawItem(const DRAWITEMSTRUCT* item) { return DrawSendToItem(item) ? TRUE : FALSE; }
+
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_DESTROY: return OnDestroy();
@@ -127,6 +134,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SIZE: return OnSize(window, LOWORD(lParam), HIWORD(lParam));
     case WM_CLOSE: return OnClose(window);
     case WM_QUERYENDSESSION: return OnQueryEndSession(window);
+    case WM_MEASUREITEM: return OnMeasureItem(window, (MEASUREITEMSTRUCT*)lParam);
+    case WM_DRAWITEM: return OnDrawItem((const DRAWITEMSTRUCT*)lParam);
     case WM_COPYDATA: return OnCopyData(window, (const COPYDATASTRUCT*)lParam);
     case WM_NOTIFY: return OnNotify(window, (NMHDR*)lParam);
     case WM_COMMAND: return OnCommand(window, wParam);

@@ -1,6 +1,8 @@
 // The command table of the main window: numbered ranges first, then one line
 // per command.
 #include "app/main_window.h"
+#include "app/file_commands.h"
+#include "app/send_to_menu.h"
 #include "app/startup.h"
 #include "app/view_commands.h"
 #include "archive/archive_operations.h"
@@ -27,7 +29,19 @@ void RunMenuCommand(HWND window, int command) {
         BusyState = 0;
         return;
     }
+    if (InRange(command, IDM_SEND_TO_FIRST, IDM_SEND_TO_COUNT)) {
+        BusyState = BusyCommand;
+        SendMembersToTarget(window, command - IDM_SEND_TO_FIRST);
+        BusyState = 0;
+        return;
+    }
     switch (command) {
+    case IDM_OPEN_ARCHIVE: RunBusy(window, OpenArchiveCommand); break;
+    case IDM_CLOSE_ARCHIVE: CloseArchiveCommand(window); break;
+    case IDM_HELP: RunBusy(window, OpenHelpCommand); break;
+    case IDM_ABOUT: RunBusy(window, ShowAboutCommand); break;
+    case IDM_HOME_PAGE: OpenHomePageCommand(window); break;
+    case IDM_SELECT_ALL: SelectAllMembersCommand(window); break;
     case IDM_HISTORY_CLEAR: ClearHistory(); break;
     case IDM_START_SETUP: RunBusy(window, StartSetupLibrary); break;
     case IDM_EXIT: PostMessageA(window, WM_CLOSE, 0, 0); break;
