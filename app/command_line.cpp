@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command_line_parse.h"
+#include "archive/archive_operations.h"
 #include "archive/compress.h"
 #include "archive/current_archive.h"
 #include "archive/extract.h"
@@ -22,10 +23,7 @@ static const char OutsideBaseFolder[] =
     "このファイルは圧縮できません";
 static const char FormatOutOfRange[] = "指定された圧縮形式では書庫を作成できません";
 static const char NameTooLong[] = "書庫のファイル名が長すぎます";
-static const char TestUnavailable[] = "このプログラムでは書庫のテストはまだできません";
-static const char RecompressUnavailable[] = "このプログラムでは書庫の再圧縮はまだできません";
 static const char WarningCaption[] = "警告";
-static const char ApologyCaption[] = "お詫び";
 
 // The long form of a file token; a token that does not exist stays as written.
 static std::string LongForm(const std::string& token) {
@@ -153,8 +151,6 @@ static void CompressVerb(HWND window, const VerbRequest& request, const std::vec
     CopyText(CurrentArchive.ArchivePath, openPath);
 }
 
-// Test and re-compression of a loaded archive are not part of this program yet:
-// the request is refused openly rather than reported as done.
 static void TestEach(HWND window, const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         std::string path = LongForm(file);
@@ -162,7 +158,7 @@ static void TestEach(HWND window, const std::vector<std::string>& files) {
             ShowNotAnArchive(window, path);
             continue;
         }
-        MessageBoxA(window, TestUnavailable, ApologyCaption, MB_OK | MB_ICONINFORMATION);
+        TestArchive(window);
     }
 }
 
@@ -174,7 +170,7 @@ static void RecompressEach(HWND window, const std::vector<std::string>& files) {
             ShowNotAnArchive(window, path);
             continue;
         }
-        MessageBoxA(window, RecompressUnavailable, ApologyCaption, MB_OK | MB_ICONINFORMATION);
+        RecompressArchive(window, 0);
     }
 }
 

@@ -160,11 +160,22 @@ TEST_F(CommandLineRun, CompressVerbWithAFormatThatCannotCreateHere) {
     ExpectSettingsUntouched();
 }
 
-TEST_F(CommandLineRun, TestVerbRefusesOpenlyWhileTheTestIsMissing) {
-    ForeignDialog message;
-    EXPECT_EQ(RunThroughMessage("t# \"" + data_ + "a.lzh\"", &message), 1);
-    EXPECT_EQ(message.caption, "お詫び");
-    EXPECT_EQ(message.text, "このプログラムでは書庫のテストはまだできません");
+TEST_F(CommandLineRun, TestVerbShowsTheLibrarysReport) {
+    ForeignDialog report;
+    EXPECT_EQ(RunThroughMessage("t# \"" + data_ + "a.lzh\"", &report), 1);
+    EXPECT_EQ(report.caption, "処理結果");
+    ExpectSettingsUntouched();
+}
+
+TEST_F(CommandLineRun, RecompressVerbAsksTheNameAndMakesNothingWhenCancelled) {
+    RunningProgram pakelo;
+    ASSERT_TRUE(StartProgram(program_ + "Pakelo.exe", "r# \"" + data_ + "a.lzh\"", &pakelo));
+    ForeignDialog dialog;
+    ASSERT_TRUE(WaitForForeignDialog(pakelo.processId, Timeout, &dialog));
+    EXPECT_EQ(dialog.text, "") << "the compression dialog, not a message: " << dialog.caption;
+    PressForeignButton(dialog, IDCANCEL);
+    EXPECT_EQ(WaitForProgramExit(&pakelo, Timeout), 1);
+    EXPECT_EQ(GetFileAttributesA((program_ + "tmp").c_str()), INVALID_FILE_ATTRIBUTES) << "the work folder is gone";
     ExpectSettingsUntouched();
 }
 
