@@ -6,6 +6,11 @@
 
 #include "app/command_handover.h"
 #include "app/command_line.h"
+#include "app/main_notify.h"
+#include "app/send_to_menu.h"
+#include "app/view_commands.h"
+#include <windowsx.h>
+
 #include "archive/archive_views.h"
 #include "common/window_utils.h"
 #include "resources/pakelo/resource_ids.h"
@@ -96,20 +101,43 @@ static LRESULT OnCopyData(HWND window, const COPYDATASTRUCT* data) {
 }
 
 static LRESULT OnNotify(HWND window, NMHDR* header) {
-    LRESULT result = 0;
-    if (HandleToolbarNotify(window, header, &result)) return result;
     // The Delete key in the member list deletes the selected members, as the
     // list's pop-up command does; not while another command runs.
     if (header->code == LVN_KEYDOWN && header->hwndFrom == ArchiveListView(window) &&
-        ((NMLVKEYDOWN*)header)->wVKey == VK_DELETE && BusyState == 0)
+        ((NMLVKEYDOWN*)header)->wVKey == VK_DELETE && BusyState == 0) {
         RunMenuCommand(window, IDM_DELETE_MEMBERS);
-    return 0;
+        return 0;
+    }
+    return HandleMainWindowNotify(window, header);
 }
 
 static LRESULT OnCommand(HWND window, WPARAM wParam) {
     RunMenuCommand(window, LOWORD(wParam));
     return 0;
 }
+
+static LRESULT OnLeftButtonDown(HWND window, LPARAM lParam) {
+    SplitterButtonDown(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    return 0;
+}
+
+static LRESULT OnMouseMove(HWND window, LPARAM lParam) {
+    SplitterMouseMove(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    return 0;
+}
+
+// A drag out of the window posts a release when it ends: the window is free again.
+static LRESULT OnLeftButtonUp(HWND window) {
+    SplitterButtonUp(window);
+    BusyState = 0;
+    return 0;
+}
+
+static LRESULT OnMeasureItem(HWND window, MEASUREITEMSTRUCT* item) {
+    return MeasureSendToItem(window, item) ? TRUE : FALSE;
+}
+
+static LRESULT OnDrawItem(const DRAWITEMSTRUCT* item) { return DrawSendToItem(item) ? TRUE : FALSE; }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -118,9 +146,14 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SIZE: return OnSize(window, LOWORD(lParam), HIWORD(lParam));
     case WM_CLOSE: return OnClose(window);
     case WM_QUERYENDSESSION: return OnQueryEndSession(window);
+    case WM_MEASUREITEM: return OnMeasureItem(window, (MEASUREITEMSTRUCT*)lParam);
+    case WM_DRAWITEM: return OnDrawItem((const DRAWITEMSTRUCT*)lParam);
     case WM_COPYDATA: return OnCopyData(window, (const COPYDATASTRUCT*)lParam);
     case WM_NOTIFY: return OnNotify(window, (NMHDR*)lParam);
     case WM_COMMAND: return OnCommand(window, wParam);
+    case WM_LBUTTONDOWN: return OnLeftButtonDown(window, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(window, lParam);
+    case WM_LBUTTONUP: return OnLeftButtonUp(window);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -1,7 +1,10 @@
 // The command table of the main window: numbered ranges first, then one line
 // per command.
 #include "app/main_window.h"
+#include "app/file_commands.h"
+#include "app/send_to_menu.h"
 #include "app/startup.h"
+#include "app/view_commands.h"
 #include "archive/archive_operations.h"
 #include "archive/compress_commands.h"
 #include "archive/extract_commands.h"
@@ -26,7 +29,19 @@ void RunMenuCommand(HWND window, int command) {
         BusyState = 0;
         return;
     }
+    if (InRange(command, IDM_SEND_TO_FIRST, IDM_SEND_TO_COUNT)) {
+        BusyState = BusyCommand;
+        SendMembersToTarget(window, command - IDM_SEND_TO_FIRST);
+        BusyState = 0;
+        return;
+    }
     switch (command) {
+    case IDM_OPEN_ARCHIVE: RunBusy(window, OpenArchiveCommand); break;
+    case IDM_CLOSE_ARCHIVE: CloseArchiveCommand(window); break;
+    case IDM_HELP: RunBusy(window, OpenHelpCommand); break;
+    case IDM_ABOUT: RunBusy(window, ShowAboutCommand); break;
+    case IDM_HOME_PAGE: OpenHomePageCommand(window); break;
+    case IDM_SELECT_ALL: SelectAllMembersCommand(window); break;
     case IDM_HISTORY_CLEAR: ClearHistory(); break;
     case IDM_START_SETUP: RunBusy(window, StartSetupLibrary); break;
     case IDM_EXIT: PostMessageA(window, WM_CLOSE, 0, 0); break;
@@ -46,6 +61,23 @@ void RunMenuCommand(HWND window, int command) {
     case IDM_FLAT_TOOLBAR: ToggleFlatToolbar(window); break;
     case IDM_TOOLBAR_TEXT: ToggleToolbarText(window); break;
     case IDM_CUSTOMISE_TOOLBAR: RunBusy(window, CustomizeToolbar); break;
+    case IDM_SHOW_TREE_VIEW: ToggleTreeView(window); break;
+    case IDM_SHOW_STATUS_BAR: ToggleStatusBar(window); break;
+    case IDM_ALWAYS_ON_TOP: ToggleAlwaysOnTop(window); break;
+    case IDM_VIEW_LARGE_ICONS:
+    case IDM_VIEW_SMALL_ICONS:
+    case IDM_VIEW_LIST:
+    case IDM_VIEW_DETAILS: SetListViewMode(window, command); break;
+    case IDM_SORT_NAME:
+    case IDM_SORT_ORIGINAL_SIZE:
+    case IDM_SORT_PACKED_SIZE:
+    case IDM_SORT_RATIO:
+    case IDM_SORT_METHOD:
+    case IDM_SORT_DATE:
+    case IDM_SORT_FOLDER:
+    case IDM_SORT_TYPE:
+    case IDM_SORT_STORAGE_ORDER: SetSortOrder(window, command); break;
+    case IDM_SORT_REVERSE: ToggleSortReverse(window); break;
     }
     BusyState = 0;
 }

@@ -1,0 +1,46 @@
+// Open, close, help, home page, about and select all.
+#include "app/file_commands.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "archive/current_archive.h"
+#include "common/window_utils.h"
+#include "resources/pakelo/resource_ids.h"
+#include "settings/settings.h"
+
+const char HomePageAddress[] = "https://pakelo.example.org/";
+
+static const char WarningCaption[] = "警告";
+
+// ShellExecute reports success with a value above 32.
+static bool ShellOpened(HINSTANCE result) { return (INT_PTR)result > 32; }
+
+void OpenArchiveCommand(HWND window) {
+    char path[MAX_PATH] = {};
+    if (!OpenFilesDialog(window, "開く書庫を選んでくださいっと", path, sizeof path, 1, 1, 0, 1)) return;
+    if (!OpenArchive(window, path))
+        MessageBoxA(window, "書庫でないか対応してない書庫形式です", WarningCaption, MB_OK | MB_ICONWARNING);
+}
+
+void CloseArchiveCommand(HWND window) { CloseArchive(window, 0); }
+
+void OpenHelpCommand(HWND window) {
+    SetCurrentDirectoryA(ProgramFolder);
+    if (!ShellOpened(ShellExecuteA(window, nullptr, "Pakelo.hlp", nullptr, ProgramFolder, SW_SHOWNORMAL)))
+        MessageBoxA(window, "ヘルプファイルが見つかりません", WarningCaption, MB_OK | MB_ICONWARNING);
+}
+
+void OpenHomePageCommand(HWND window) {
+    ShellExecuteA(window, nullptr, HomePageAddress, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void ShowAboutCommand(HWND window) {
+    MessageBoxA(window, "Pakelo\r\n書庫管理プログラム", "バージョン情報", MB_OK | MB_ICONINFORMATION);
+}
+
+void SelectAllMembersCommand(HWND window) {
+    HWND list = GetDlgItem(window, IDC_LIST_VIEW);
+    if (!list || GetFocus() != list) return;
+    ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+}

@@ -1,0 +1,80 @@
+// Notifications of the main window's children.
+#include "app/main_notify.h"
+
+#include <commctrl.h>
+
+#include "app/main_window.h"
+#include "app/view_commands.h"
+#include "archive/archive_views.h"
+#include "archive/current_archive.h"
+#include "archive/extract_commands.h"
+#include "resources/pakelo/resource_ids.h"
+#include "settings/settings.h"
+#include "settings/toolbar_window.h"
+
+static void ShowContextMenuAtCursor(HWND window, int popup) {
+    if (!ContextMenus) return;
+    HMENU menu = GetSubMenu(ContextMenus, popup);
+    if (!menu) return;
+    POINT cursor;
+    GetCursorPos(&cursor);
+    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, window, nullptr);
+}
+
+// Double click or Enter on the selected rows, as DoubleClickAction says.
+// Opening members and testing them are not offered yet: those rows do nothing.
+static void RunDoubleClickAction(HWND window) {
+    if (Settings.BehaviourSettings.DoubleClickAction != 1) return;
+    BusyState = BusyCommand;
+    ExtractSelectedMembers(window);
+    BusyState = 0;
+}
+
+static bool AnyRowSelected(HWND list) { return ListView_GetSelectedCount(list) > 0; }
+
+static LRESULT OnListNotify(HWND window, NMHDR* header) {
+    switch (header->code) {
+    case LVN_COLUMNCLICK: SortByClickedColumn(window, ((NMLISTVIEW*)header)->iSubItem); break;
+    case NM_RCLICK:
+        if (AnyRowSelected(header->hwndFrom)) ShowContextMenuAtCursor(window, CONTEXT_MENU_LIST);
+        break;
+    case NM_DBLCLK:
+    case NM_RETURN:
+        if (AnyRowSelected(header->hwndFrom)) RunDoubleClickAction(window);
+        break;
+    }
+    return 0;
+}
+
+static LRESULT OnTreeNotify(HWND window, NMHDR* header) {
+    HWND tree = header->hwndFrom;
+    switch (header->code) {
+    case NM_RCLICK: {
+        HTREEITEM highlighted = TreeView_GetDropHilight(tree);
+        if (highlighted) TreeView_SelectItem(tree, highlighted);
+        ShowContextMenuAtCursor(window, CONTEXT_MENU_TREE);
+        return 1;  // The tree's own right-click handling is not wanted.
+    }
+    case TVN_SELCHANGEDA:
+    case TVN_SELCHANGEDW: ShowSelectedFolder(window); break;
+    case TVN_BEGINDRAGA:
+    case TVN_BEGINDRAGW:
+    case TVN_BEGINRDRAGA:
+    case TVN_BEGINRDRAGW: TreeView_SelectItem(tree, ((NMTREEVIEWA*)header)->itemNew.hItem); break;
+    }
+    return 0;
+}
+
+LRESULT HandleMainWindowNotify(HWND window, NMHDR* header) {
+    HWND list = GetDlgItem(window, IDC_LIST_VIEW);
+    if (header->code == NM_RCLICK && list && header->hwndFrom == ListView_GetHeader(list)) {
+        RenameColumnUnderCursor(window, header->hwndFrom);
+        return 1;
+    }
+    LRESULT result = 0;
+    if (HandleToolbarNotify(window, header, &result)) return result;
+    if (!CurrentArchive.IsOpen) return 0;
+    if (header->idFrom == IDC_LIST_VIEW) return OnListNotify(window, header);
+    if (header->idFrom == IDC_TREE_VIEW) return OnTreeNotify(window, header);
+    return 0;
+}
