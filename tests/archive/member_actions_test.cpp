@@ -198,14 +198,20 @@ TEST_F(MemberActions, AMemberThatCannotBeStartedIsWarnedAboutOnce) {
 TEST_F(MemberActions, OnlyTheFileExtractedUnderExactlyTheShownNameIsStarted) {
     // Windows would strip the trailing blank and point of these names, so the
     // files are made on the Linux side.
-    std::string source = folder + "hostile\\";
-    ASSERT_TRUE(CreateDirectoryA(source.c_str(), nullptr));
-    std::string command = "cd '" + UnixPath(source) + "' && printf a > readme && printf MZ > readme.exe && "
+    // The scratch folder's cleaning cannot remove such names: they are made
+    // and removed on that side too.
+    std::string source = UnixPath(folder) + "/hostile";
+    std::string command = "rm -rf '" + source + "' && mkdir '" + source + "' && cd '" + source +
+                          "' && printf a > readme && printf MZ > readme.exe && "
                           "printf b > 'a.txt ' && printf c > a.txt && printf d > note. && "
                           "jlha a '" + UnixPath(folder + "data.lzh") + "' readme readme.exe 'a.txt ' a.txt note. "
                           ">/dev/null 2>&1";
     ASSERT_EQ(RunUnixCommand(command), 0);
     Open(folder + "data.lzh");
+    struct RemoveSources {
+        std::string folder;
+        ~RemoveSources() { RunUnixCommand("rm -rf '" + folder + "'"); }
+    } removeSources{source};
     for (const char* name : {"readme", "a.txt ", "note."}) {
         Select({name});
         opened.clear();
