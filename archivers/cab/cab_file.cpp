@@ -40,7 +40,6 @@ bool CabReadSome(CabFile* file, void* buffer, size_t length, size_t* got) {
 }
 
 bool CabReadAt(CabFile* file, uint64_t position, void* buffer, size_t length) {
-    if (position > file->size || length > file->size - position) return false;
     if (!SeekTo(file, position)) return false;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     while (length > 0) {

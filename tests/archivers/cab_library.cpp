@@ -1,5 +1,6 @@
 #include "tests/archivers/cab_library.h"
 
+#include "tests/archivers/unlha_library.h"
 #include "tests/archivers/zip_test_files.h"
 #include "tests/support/test_paths.h"
 
@@ -37,6 +38,15 @@ int CabLibrary::Run(const std::string& commandLine, std::string* report) const {
     return result;
 }
 
+int CabLibrary::RunIn(const std::string& folder, const std::string& commandLine, std::string* report) const {
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(sizeof previous, previous);
+    SetCurrentDirectoryA(folder.c_str());
+    int result = Run(commandLine, report);
+    SetCurrentDirectoryA(previous);
+    return result;
+}
+
 bool CabLibrary::List(const std::string& archive, std::vector<ArcMemberInfo>* members) const {
     members->clear();
     HARC handle = openArchive(nullptr, archive.c_str(), 0);
@@ -65,4 +75,15 @@ int SevenZipTest(const std::string& cabinet) {
 int CabextractInto(const std::string& cabinet, const std::string& destination) {
     return RunUnixCommand("cabextract -q -d " + ShellQuote(UnixPath(destination)) + " " +
                           ShellQuote(UnixPath(cabinet)) + " >/dev/null 2>&1");
+}
+
+std::map<std::string, std::string> FilesIn(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const TreeFile& file : ReadTree(folder))
+        if (!file.isFolder) files[file.name] = file.contents;
+    return files;
+}
+
+void PutFiles(const std::string& folder, const std::map<std::string, std::string>& files) {
+    for (const auto& file : files) PutFile(folder, file.first, file.second);
 }

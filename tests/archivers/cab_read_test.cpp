@@ -17,13 +17,6 @@ protected:
     CabLibrary library;
 };
 
-std::map<std::string, std::string> FilesOf(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const TreeFile& file : ReadTree(folder))
-        if (!file.isFolder) files[file.name] = file.contents;
-    return files;
-}
-
 }  // namespace
 
 TEST_F(CabRead, CabinetsOfGcabListTestAndExtract) {
@@ -62,12 +55,12 @@ TEST_F(CabRead, CabinetsOfGcabListTestAndExtract) {
         std::string out = folder + row.name + "_out\\";
         EXPECT_EQ(library.Run("-x " + Quoted(cabinet) + " " + Quoted(out) + " *.*", &report), 0)
             << row.name << ": " << report;
-        EXPECT_EQ(FilesOf(out), tree) << row.name;
+        EXPECT_EQ(FilesIn(out), tree) << row.name;
 
         std::string flat = folder + row.name + "_flat\\";
         EXPECT_EQ(library.Run("-x -j " + Quoted(cabinet) + " " + Quoted(flat) + " \"sub\\deep.txt\"", &report), 0)
             << row.name << ": " << report;
         std::map<std::string, std::string> deepOnly = {{"deep.txt", "deep"}};
-        EXPECT_EQ(FilesOf(flat), deepOnly) << row.name;
+        EXPECT_EQ(FilesIn(flat), deepOnly) << row.name;
     }
 }
