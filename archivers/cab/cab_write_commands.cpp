@@ -1,5 +1,4 @@
-// Commands that write: creating a cabinet (or a set of volumes) and making a
-// self-extracting program. An existing cabinet named by -a is rebuilt: its
+// Creating a cabinet (or a set of volumes). An existing cabinet named by -a is rebuilt: its
 // members are decoded into a scratch file beside it and written again with the
 // new files (a new file replaces the member of the same name in place).
 #include <windows.h>
@@ -250,9 +249,4 @@ int CabAddCommand(const ArcCommand& command, ArcReport* report) {
     if (written != ArcOk) return written;
     if (volumes.size() > 1) ArcReportLine(report, "%u cabinets written.", static_cast<unsigned>(volumes.size()));
     return result;
-}
-
-int CabMakeSfxCommand(const ArcCommand&, ArcReport* report) {
-    ArcReportLine(report, "Self-extracting cabinets are not available yet.");
-    return ArcErrorNotSupported;
 }

@@ -19,6 +19,9 @@ namespace {
 // offsets are 32-bit and a folder has at most 65535 blocks per cabinet.
 constexpr uint64_t FolderLimit = 0x7FFF0000u;
 constexpr size_t MaxRecords = 65535;
+// Room kept free in a volume, so that a block split to fill it exactly never
+// overshoots the size (a split leaves at least one byte in each part).
+constexpr uint64_t SizeSlack = 16;
 
 struct WrittenBlock {
     uint64_t spillOffset;  // Of its CFDATA header in the spill file.
@@ -28,6 +31,7 @@ struct WrittenBlock {
 struct Portion {
     uint32_t folder;       // Global folder number.
     std::vector<WrittenBlock> blocks;
+    bool continued = false;  // The rest of a folder begun in an earlier cabinet.
 };
 
 struct Placed {
@@ -82,9 +86,12 @@ std::string LastComponent(const std::string& path) {
     return path.substr(cut);
 }
 
+// A file still being read reaches past everything written so far.
+uint64_t EndOf(const Placed& file) { return file.finished ? file.end : UINT64_MAX; }
+
 bool Listed(const Placed& file, uint64_t from, uint64_t to, bool last) {
-    if (file.start == file.end) return file.start >= from && (file.start < to || last);
-    return file.start < to && file.end > from;
+    if (file.start == EndOf(file)) return file.start >= from && (file.start < to || last);
+    return file.start < to && EndOf(file) > from;
 }
 
 size_t RecordSize(const Writer& w, const Placed& file) { return CabFileRecordSize + (*w.sources)[file.source].name.size() + 1; }
@@ -156,7 +163,7 @@ bool CloseCabinet(Writer* w, uint64_t end, bool last) {
         uint8_t record[CabFileRecordSize];
         uint32_t folder = FolderOf(*w, file->start);
         bool before = file->start < cabinet.start;
-        bool after = !last && file->end > end;
+        bool after = !last && EndOf(*file) > end;
         uint16_t folderIndex = 0;
         if (before && after) folderIndex = CabFolderContinuedBoth;
         else if (before) folderIndex = CabFolderContinuedFromPrevious;
@@ -239,30 +246,43 @@ bool Compress(Writer* w, const uint8_t* data, size_t size) {
 }
 
 // Compresses and stores the waiting block, starting a new cabinet first when
-// it would not fit into the current one.
+// it would not fit into the current one. Where a file continues into the new
+// cabinet, so does the folder, and the block is split: its first part fills
+// the old cabinet (with an uncompressed size of 0, which tells readers to go
+// on in the next cabinet), the rest opens the new one.
 bool EmitBlock(Writer* w) {
     size_t size = w->block.size();
     if (size == 0) return true;
     uint64_t start = w->blockStart, end = start + size;
     if (!Compress(w, w->block.data(), size)) return false;
     Cabinet* cabinet = &w->cabinets.back();
-    bool hasBlocks = cabinet->dataSize > 0;
-    if (w->options.volumeLimit != 0 && hasBlocks &&
-        ProjectedSize(*w, *cabinet, end, CabDataHeaderSize + w->compressed.size()) > w->options.volumeLimit) {
+    uint64_t limit = w->options.volumeLimit > SizeSlack ? w->options.volumeLimit - SizeSlack : 0;
+    if (w->options.volumeLimit != 0 && cabinet->dataSize > 0 && w->compressed.size() >= 2 &&
+        ProjectedSize(*w, *cabinet, end, CabDataHeaderSize + w->compressed.size()) > limit) {
+        bool spans = false;
+        for (size_t i = cabinet->firstFile; i < w->files.size(); ++i)
+            if (w->files[i].start < start && EndOf(w->files[i]) > start) spans = true;
+        size_t first = 0;
+        if (spans) {
+            uint64_t used = ProjectedSize(*w, *cabinet, start, CabDataHeaderSize);
+            first = used < limit ? static_cast<size_t>(std::min<uint64_t>(limit - used, SIZE_MAX)) : 1;
+            first = std::max<size_t>(1, std::min(first, w->compressed.size() - 1));
+            if (!WriteBlock(w, cabinet, w->compressed.data(), first, 0)) return false;
+        }
         if (!CloseCabinet(w, start, false)) return false;
         StartCabinet(w, start);
         cabinet = &w->cabinets.back();
-        bool spans = false;
-        for (size_t i = cabinet->firstFile; i < w->files.size(); ++i)
-            if (w->files[i].start < start && (w->files[i].end > start || !w->files[i].finished)) spans = true;
         if (spans) {
-            cabinet->portions.push_back({static_cast<uint32_t>(w->folderStarts.size() - 1), {}});
-        } else {
-            // No file continues: the new cabinet begins a folder of its own.
-            w->folderStarts.push_back(start);
-            cabinet->portions.push_back({static_cast<uint32_t>(w->folderStarts.size() - 1), {}});
-            if (!CabRestartCompressor(&w->compressor) || !Compress(w, w->block.data(), size)) return false;
+            cabinet->portions.push_back({static_cast<uint32_t>(w->folderStarts.size() - 1), {}, true});
+            if (!WriteBlock(w, cabinet, w->compressed.data() + first, w->compressed.size() - first, size)) return false;
+            w->blockStart = end;
+            w->block.clear();
+            return true;
         }
+        // No file continues: the new cabinet begins a folder of its own.
+        w->folderStarts.push_back(start);
+        cabinet->portions.push_back({static_cast<uint32_t>(w->folderStarts.size() - 1), {}});
+        if (!CabRestartCompressor(&w->compressor) || !Compress(w, w->block.data(), size)) return false;
     }
     if (!WriteBlock(w, cabinet, w->compressed.data(), w->compressed.size(), size)) return false;
     w->blockStart = end;
@@ -293,9 +313,12 @@ bool Feed(Writer* w, const uint8_t* data, size_t size) {
 
 bool AddSource(Writer* w, size_t index) {
     const CabSource& source = (*w->sources)[index];
-    if (w->position - w->folderStarts.back() + source.size > FolderLimit && w->position > w->folderStarts.back() &&
-        !NewFolder(w))
-        return false;
+    // A continued folder holds only what continues: readers take the files
+    // listed with it in the new cabinet for copies of those of the cabinet
+    // before. The next file begins a folder of its own.
+    bool afterContinued = w->cabinets.back().portions.back().continued;
+    bool full = w->position - w->folderStarts.back() + source.size > FolderLimit;
+    if ((afterContinued || full) && w->position > w->folderStarts.back() && !NewFolder(w)) return false;
     Placed placed;
     placed.source = index;
     placed.start = placed.end = w->position;

@@ -3,9 +3,10 @@
 // disk (or from members of an older cabinet kept in a scratch file). All files
 // go into one folder as long as the format's 2 GB folder limit allows. In a
 // set, a folder continues into the next cabinet where a file spans the
-// boundary (the file is listed in both, flagged as continued); where a file
-// ends exactly on the boundary the next cabinet starts a new folder. Blocks
-// are never split, so every cabinet holds at least one block.
+// boundary (the file is listed in both, flagged as continued, and the block at
+// the boundary is split between the two cabinets); where a file ends exactly
+// on the boundary the next cabinet starts a new folder. Every cabinet holds at
+// least one block.
 //
 // Every cabinet is written to a temporary file beside its final name; the
 // temporaries replace the final files only when the whole set is complete.

@@ -87,3 +87,17 @@ std::map<std::string, std::string> FilesIn(const std::string& folder) {
 void PutFiles(const std::string& folder, const std::map<std::string, std::string>& files) {
     for (const auto& file : files) PutFile(folder, file.first, file.second);
 }
+
+std::string FilesDiffer(const std::map<std::string, std::string>& got, const std::map<std::string, std::string>& expected) {
+    std::string text;
+    for (const auto& file : expected) {
+        auto found = got.find(file.first);
+        if (found == got.end()) text += " missing " + file.first + ";";
+        else if (found->second != file.second)
+            text += " " + file.first + " differs (" + std::to_string(found->second.size()) + " bytes, expected " +
+                    std::to_string(file.second.size()) + ");";
+    }
+    for (const auto& file : got)
+        if (!expected.count(file.first)) text += " unexpected " + file.first + ";";
+    return text;
+}

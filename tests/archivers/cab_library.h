@@ -37,6 +37,9 @@ int CabextractTest(const std::string& cabinet);
 int SevenZipTest(const std::string& cabinet);
 // Every file below `folder` (relative names, "\" separators) with its contents.
 std::map<std::string, std::string> FilesIn(const std::string& folder);
+// Empty when both hold the same files with the same contents; otherwise the
+// names that differ, with their sizes (contents are never printed).
+std::string FilesDiffer(const std::map<std::string, std::string>& got, const std::map<std::string, std::string>& expected);
 // Writes the files below `folder`, creating folders on the way.
 void PutFiles(const std::string& folder, const std::map<std::string, std::string>& files);
 // Extracts with cabextract into `destination` (a Windows folder path).

@@ -55,12 +55,12 @@ TEST_F(CabRead, CabinetsOfGcabListTestAndExtract) {
         std::string out = folder + row.name + "_out\\";
         EXPECT_EQ(library.Run("-x " + Quoted(cabinet) + " " + Quoted(out) + " *.*", &report), 0)
             << row.name << ": " << report;
-        EXPECT_EQ(FilesIn(out), tree) << row.name;
+        EXPECT_EQ(FilesDiffer(FilesIn(out), tree), "") << row.name;
 
         std::string flat = folder + row.name + "_flat\\";
         EXPECT_EQ(library.Run("-x -j " + Quoted(cabinet) + " " + Quoted(flat) + " \"sub\\deep.txt\"", &report), 0)
             << row.name << ": " << report;
         std::map<std::string, std::string> deepOnly = {{"deep.txt", "deep"}};
-        EXPECT_EQ(FilesIn(flat), deepOnly) << row.name;
+        EXPECT_EQ(FilesDiffer(FilesIn(flat), deepOnly), "") << row.name;
     }
 }

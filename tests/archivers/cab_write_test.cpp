@@ -65,7 +65,7 @@ TEST_F(CabWrite, EveryMethodIsReadBackByCabextractAnd7Zip) {
         std::string byCabextract = root + row.name + "_cabextract\\";
         CreateDirectoryA(byCabextract.c_str(), nullptr);
         EXPECT_EQ(CabextractInto(cabinet, byCabextract), 0) << row.name;
-        EXPECT_EQ(FilesIn(byCabextract), files) << row.name;
+        EXPECT_EQ(FilesDiffer(FilesIn(byCabextract), files), "") << row.name;
 
         EXPECT_TRUE(library.checkArchive(cabinet.c_str(), 2)) << row.name;
         std::vector<ArcMemberInfo> members;
@@ -75,6 +75,6 @@ TEST_F(CabWrite, EveryMethodIsReadBackByCabextractAnd7Zip) {
         std::string ours = root + row.name + "_ours\\";
         EXPECT_EQ(library.Run("-x " + Quoted(cabinet) + " " + Quoted(ours) + " *.*", &report), 0)
             << row.name << ": " << report;
-        EXPECT_EQ(FilesIn(ours), files) << row.name;
+        EXPECT_EQ(FilesDiffer(FilesIn(ours), files), "") << row.name;
     }
 }
