@@ -107,3 +107,12 @@ TEST_F(CabRealLibrary, TestShowsTheReport) {
     EXPECT_EQ(trace_->Commands("Cab").back(), "-t \"" + archive_ + "\"");
     EXPECT_NE(shown.find("no errors"), std::string::npos) << shown;
 }
+
+TEST_F(CabRealLibrary, MakeSfxWritesTheProgramIntoTheFolder) {
+    std::string destination = folder_->path() + "sfx\\";
+    EXPECT_EQ(DriverTable[FormatCab]->MakeSfx(archive_.c_str(), destination.c_str()), 0);
+    EXPECT_EQ(trace_->Commands("Cab").back(), "-f \"" + archive_ + "\" \"" + destination + "\"");
+    std::string program = destination + "DATA.exe";
+    EXPECT_NE(GetFileAttributesA(program.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(DriverTable[FormatCab]->Check(program.c_str(), 2), 0);
+}
