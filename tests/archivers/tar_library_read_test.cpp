@@ -59,7 +59,7 @@ TEST_F(TarLibraryRead, GnuTarArchivesOfEveryFormatListCheckAndExtract) {
     CreateDirectoryA((src + "hollow").c_str(), nullptr);
     std::string unixSrc = ShellQuote(UnixPath(src));
     ASSERT_EQ(RunUnixCommand("cd " + unixSrc + " && chmod 444 ro.txt && touch -d '2001-02-03 04:05:06 UTC' text.txt"), 0);
-    std::vector<TreeFile> expected = TreeBelow(src);
+    std::vector<TarTreeFile> expected = TarTreeBelow(src);
     ASSERT_EQ(expected.size(), 9u);
 
     struct Case {
@@ -87,7 +87,7 @@ TEST_F(TarLibraryRead, GnuTarArchivesOfEveryFormatListCheckAndExtract) {
         EXPECT_TRUE(library.TarCheckArchive(archive.c_str(), 2));
         std::vector<ArcMemberInfo> members;
         ASSERT_TRUE(ListTarMembers(library, archive, &members));
-        for (const TreeFile& file : expected) {
+        for (const TarTreeFile& file : expected) {
             bool isFolder = file.contents == "<folder>";
             std::string name = Slashes(file.name) + (isFolder ? "/" : "");
             const ArcMemberInfo* member = FindMember(members, name);
@@ -109,7 +109,7 @@ TEST_F(TarLibraryRead, GnuTarArchivesOfEveryFormatListCheckAndExtract) {
         std::string report;
         EXPECT_EQ(RunCommand(library.Tar, "--use-directory=1 -xvf " + Quote(archive) + " " + Quote(out) + " *.*", &report), 0)
             << report;
-        std::vector<TreeFile> extracted = TreeBelow(out);
+        std::vector<TarTreeFile> extracted = TarTreeBelow(out);
         ASSERT_EQ(extracted.size(), expected.size()) << report;
         for (size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(extracted[i].name, expected[i].name);
@@ -183,7 +183,7 @@ TEST_F(TarLibraryRead, NamesShiftJisBytesAndPaxUtf8) {
         const char* name;
         std::string archive;
         std::vector<std::string> listed;
-        std::vector<TreeFile> extracted;
+        std::vector<TarTreeFile> extracted;
         int result;
     };
     const Case cases[] = {
@@ -202,7 +202,7 @@ TEST_F(TarLibraryRead, NamesShiftJisBytesAndPaxUtf8) {
         std::string report;
         EXPECT_EQ(RunCommand(library.Tar, "-xvf " + Quote(c.archive) + " " + Quote(out) + " *.*", &report), c.result)
             << report;
-        std::vector<TreeFile> extracted = TreeBelow(out);
+        std::vector<TarTreeFile> extracted = TarTreeBelow(out);
         ASSERT_EQ(extracted.size(), c.extracted.size()) << report;
         for (size_t i = 0; i < extracted.size(); ++i) {
             EXPECT_EQ(extracted[i].name, c.extracted[i].name);
@@ -231,7 +231,7 @@ TEST_F(TarLibraryRead, LinksAreNeverFollowedAndHardLinksBecomeCopies) {
     struct Case {
         const char* name;
         std::string members;
-        std::vector<TreeFile> files;
+        std::vector<TarTreeFile> files;
         const char* reported;
     };
     const Case cases[] = {
@@ -247,7 +247,7 @@ TEST_F(TarLibraryRead, LinksAreNeverFollowedAndHardLinksBecomeCopies) {
                   ArcErrorSkippedMember)
             << c.name << ": " << report;
         EXPECT_NE(report.find(c.reported), std::string::npos) << c.name << ": " << report;
-        std::vector<TreeFile> files = TreeBelow(out);
+        std::vector<TarTreeFile> files = TarTreeBelow(out);
         ASSERT_EQ(files.size(), c.files.size()) << c.name << ": " << report;
         for (size_t i = 0; i < files.size(); ++i) {
             EXPECT_EQ(files[i].name, c.files[i].name) << c.name;

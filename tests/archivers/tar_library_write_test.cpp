@@ -48,9 +48,9 @@ bool SetLastWriteUnixTime(const std::string& path, int64_t unixTime) {
 // as its bytes shows under Wine as some other name, so the shell command
 // DropNonAsciiNames deletes such files where the tool extracted them.
 const char DropNonAsciiNames[] = " && LC_ALL=C find . -name '*[! -~]*' -delete";
-std::vector<TreeFile> AsciiNamed(std::vector<TreeFile> files) {
+std::vector<TarTreeFile> AsciiNamed(std::vector<TarTreeFile> files) {
     files.erase(std::remove_if(files.begin(), files.end(),
-                               [](const TreeFile& f) {
+                               [](const TarTreeFile& f) {
                                    for (char c : f.name)
                                        if (static_cast<unsigned char>(c) >= 0x80) return true;
                                    return false;
@@ -59,7 +59,7 @@ std::vector<TreeFile> AsciiNamed(std::vector<TreeFile> files) {
     return files;
 }
 
-void ExpectSameTree(const std::vector<TreeFile>& expected, const std::vector<TreeFile>& actual, const char* row) {
+void ExpectSameTree(const std::vector<TarTreeFile>& expected, const std::vector<TarTreeFile>& actual, const char* row) {
     ASSERT_EQ(actual.size(), expected.size()) << row;
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(actual[i].name, expected[i].name) << row;
@@ -83,7 +83,7 @@ TEST_F(TarLibraryWrite, GnuTarGzipAnd7ZipReadOurArchives) {
     CreateDirectoryA((src + "hollow").c_str(), nullptr);
     ASSERT_TRUE(SetLastWriteUnixTime(src + "text.txt", 1000000000));
     SetFileAttributesA((src + "ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
-    std::vector<TreeFile> expected = TreeBelow(src);
+    std::vector<TarTreeFile> expected = TarTreeBelow(src);
     ASSERT_EQ(expected.size(), 11u);
     ASSERT_TRUE(SetCurrentDirectoryA(src.c_str()));
 
@@ -119,7 +119,7 @@ TEST_F(TarLibraryWrite, GnuTarGzipAnd7ZipReadOurArchives) {
                   0);
         // The Shift-JIS name reaches Linux as its bytes: GNU tar's listing is
         // searched for them.
-        ExpectSameTree(AsciiNamed(expected), AsciiNamed(TreeBelow(byTar)), "GNU tar");
+        ExpectSameTree(AsciiNamed(expected), AsciiNamed(TarTreeBelow(byTar)), "GNU tar");
         EXPECT_EQ(RunUnixCommand("tar --quoting-style=literal -tf " + unixArchive + " | xxd -p | tr -d '\\n' | grep -q 955c835c2e747874"), 0);
         EXPECT_EQ(LastWriteUnixTime(byTar + "text.txt"), 1000000000);
         EXPECT_TRUE(GetFileAttributesA((byTar + "ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
@@ -128,7 +128,7 @@ TEST_F(TarLibraryWrite, GnuTarGzipAnd7ZipReadOurArchives) {
         ASSERT_EQ(RunUnixCommand("mkdir -p " + ShellQuote(UnixPath(by7z)) + " && cd " + ShellQuote(UnixPath(by7z)) +
                                  (c.gzip ? inner : " && 7zz x -y -bd -bso0 " + unixArchive + " < /dev/null") + DropNonAsciiNames),
                   0);
-        ExpectSameTree(AsciiNamed(expected), AsciiNamed(TreeBelow(by7z)), "7-Zip");
+        ExpectSameTree(AsciiNamed(expected), AsciiNamed(TarTreeBelow(by7z)), "7-Zip");
     }
 }
 

@@ -100,16 +100,16 @@ std::string GzipBytes(const std::string& data) {
     return out;
 }
 
-std::vector<TreeFile> TreeBelow(const std::string& folder) {
-    std::vector<TreeFile> files;
+std::vector<TarTreeFile> TarTreeBelow(const std::string& folder) {
+    std::vector<TarTreeFile> files;
     for (const std::string& name : FilesBelow(folder)) {
-        TreeFile file;
+        TarTreeFile file;
         file.name = name;
         DWORD attributes = GetFileAttributesA((folder + name).c_str());
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) file.contents = "<folder>";
         else ReadWholeFile(folder + name, &file.contents);
         files.push_back(file);
     }
-    std::sort(files.begin(), files.end(), [](const TreeFile& a, const TreeFile& b) { return a.name < b.name; });
+    std::sort(files.begin(), files.end(), [](const TarTreeFile& a, const TarTreeFile& b) { return a.name < b.name; });
     return files;
 }

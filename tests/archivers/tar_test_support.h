@@ -39,8 +39,8 @@ std::string TarEndBytes();
 std::string GzipBytes(const std::string& data);
 
 // The contents of every file below a folder, by relative name ('\' separators).
-struct TreeFile {
+struct TarTreeFile {
     std::string name;
     std::string contents;
 };
-std::vector<TreeFile> TreeBelow(const std::string& folder);
+std::vector<TarTreeFile> TarTreeBelow(const std::string& folder);
