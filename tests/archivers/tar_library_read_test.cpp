@@ -217,8 +217,10 @@ TEST_F(TarLibraryRead, NamesShiftJisBytesAndPaxUtf8) {
 TEST_F(TarLibraryRead, LinksAreNeverFollowedAndHardLinksBecomeCopies) {
     std::string folder = MakeScratchFolder("tar_read_links");
     std::string src = UnixPath(folder + "src");
-    ASSERT_EQ(RunUnixCommand("mkdir -p " + ShellQuote(src) + " && cd " + ShellQuote(src) +
-                             " && printf target > target.txt && ln target.txt hard.txt && ln -s /etc/passwd soft" +
+    // The symbolic link points nowhere, and Wine's folder removal leaves such a
+    // link behind: a rerun starts afresh here.
+    ASSERT_EQ(RunUnixCommand("rm -rf " + ShellQuote(src) + " && mkdir -p " + ShellQuote(src) + " && cd " + ShellQuote(src) +
+                             " && printf target > target.txt && ln target.txt hard.txt && ln -s ../no_such_target.txt soft" +
                              " && tar -cf ../links.tar target.txt hard.txt soft"),
               0);
     std::string archive = folder + "links.tar";
