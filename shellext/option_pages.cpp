@@ -198,9 +198,12 @@ HPROPSHEETPAGE CreateShelltyOptionPage(int activeClass) {
 
 HRESULT AddShelltyOptionPage(IDataObject* dataObject, LPFNADDPROPSHEETPAGE addPage, LPARAM parameter) {
     char first[MAX_PATH];
+    // The extract page belongs to associated archives and to the extract drop
+    // entry; everything else, a name without a dot included, gets the compress
+    // page. Without a file list the class the shell asked for decides.
     if (ReadFirstSelectedFile(dataObject, first, sizeof first)) {
         const char* dot = FindSingleByteChar(first, '.', 1);
-        if (dot) ActiveClass = IsAssociated(dot) || strcmp(dot, ".PakeloExtract") == 0 ? 1 : 2;
+        ActiveClass = dot && (IsAssociated(dot) || strcmp(dot, ".PakeloExtract") == 0) ? 1 : 2;
     }
     HPROPSHEETPAGE page = CreateShelltyOptionPage(ActiveClass);
     if (!page) return S_OK;

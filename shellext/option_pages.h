@@ -10,7 +10,7 @@
 
 // IShellPropSheetExt::AddPages for a handler holding `dataObject`. Sets
 // ActiveClass from the first file (1 extract, 2 compress; unchanged without a
-// file or a dot), loads the options and hands one page to `addPage`. S_OK.
+// file list), loads the options and hands one page to `addPage`. S_OK.
 HRESULT AddShelltyOptionPage(IDataObject* dataObject, LPFNADDPROPSHEETPAGE addPage, LPARAM parameter);
 
 // The page for a class on its own (1 the extract page, otherwise the compress

@@ -23,7 +23,7 @@ protected:
         RecordStarts();
     }
     void TearDown() override {
-        StopRecordingStarts();
+        ResetShelltyState();
         RemoveEverythingInstalled();
     }
 };

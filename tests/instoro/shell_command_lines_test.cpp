@@ -41,7 +41,7 @@ protected:
         RecordStarts();
     }
     void TearDown() override {
-        StopRecordingStarts();
+        ResetShelltyState();
         RemoveEverythingInstalled();
     }
 

@@ -1,11 +1,16 @@
 #include "tests/instoro/shell_request_support.h"
 
 #include "shellext/command_builder.h"
+#include "shellext/context_menu.h"
+#include "shellext/library_state.h"
+#include "shellext/shellty_options.h"
 #include "shellext/registry_tools.h"
 #include "shellext/shellty_handler.h"
 #include "tests/instoro/hdrop_data_object.h"
 
 std::vector<RecordedStart> RecordedStarts;
+// The start the library comes with, put back after recording.
+static const PakeloStarter RealStart = StartPakelo;
 
 static bool RecordStart(const char* program, char* commandLine) {
     RecordedStarts.push_back({program, commandLine});
@@ -18,9 +23,7 @@ void RecordStarts() {
 }
 
 void StopRecordingStarts() {
-    StartPakelo = [](const char* program, char* commandLine) {
-        return StartDetachedProgram(program, commandLine, nullptr);
-    };
+    StartPakelo = RealStart;
 }
 
 void* MakeInitialisedHandler(REFIID riid, const std::vector<std::string>& files, const std::string& folder,
@@ -57,4 +60,15 @@ void SetPakeloPath(const std::string& ansiPath) {
 void SetShelltyMode(uint32_t mode) {
     const BYTE bytes[4] = {(BYTE)mode, (BYTE)(mode >> 8), (BYTE)(mode >> 16), (BYTE)(mode >> 24)};
     WriteRegistryBinary(HKEY_CLASSES_ROOT, "Pakelo", "ShelltyMode", bytes, sizeof bytes);
+}
+
+void ResetShelltyState() {
+    SendToExtractOptions = {};
+    SendToCompressOptions = {};
+    MenuExtractOptions = {};
+    MenuCompressOptions = {};
+    ActiveClass = 0;
+    SelectionKind = 0;
+    MenuActionCount = 0;
+    StopRecordingStarts();
 }

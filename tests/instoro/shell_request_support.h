@@ -13,8 +13,8 @@ struct RecordedStart {
     std::string program;
     std::string commandLine;
 };
-// Every start since RecordStarts() was called; StopRecordingStarts() gives the
-// real start back.
+// Every start since RecordStarts() was called; StopRecordingStarts() (also
+// after a test replaced the start itself) gives the real start back.
 extern std::vector<RecordedStart> RecordedStarts;
 void RecordStarts();
 void StopRecordingStarts();
@@ -26,6 +26,10 @@ void* MakeInitialisedHandler(REFIID riid, const std::vector<std::string>& files,
                              bool offerHdrop = true);
 // Releases whichever interface of the handler it is given.
 void ReleaseHandler(void* handlerInterface);
+// Puts the process-wide state the handlers leave behind back to its load-time
+// values (option records zero, no class asked for, no menu built), so that the
+// next test, the installer's among them, starts as a freshly loaded library.
+void ResetShelltyState();
 // Pakelo's path as the installer writes it (ANSI, unquoted); "" removes it.
 void SetPakeloPath(const std::string& ansiPath);
 void SetShelltyMode(uint32_t mode);
