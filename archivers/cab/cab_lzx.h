@@ -75,7 +75,8 @@ struct LzxEncoder {
     uint8_t mainLengths[LzxMaxMainSymbols] = {};
     uint8_t lengthLengths[LzxLengthSymbols] = {};
     bool headerWritten = false;
-    int maxChain = 48;
+    int hashBits = 0;
+    int maxChain = 32;             // Chain positions tried per search.
 };
 
 bool LzxStartEncoder(LzxEncoder* encoder, int windowBits);
