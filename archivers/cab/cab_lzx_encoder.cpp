@@ -1,7 +1,7 @@
 // The LZX encoder: a hash-chain match finder with one step of lazy matching
-// over the window, one verbatim block per frame (its trees sent as
-// differences to the previous block's), or an uncompressed block when the
-// frame does not compress. Matches never cross the end of a frame, as the
+// over the window, one verbatim or aligned-offset block per frame (its trees
+// sent as differences to the previous block's), or an uncompressed block when
+// the frame does not compress. Matches never cross the end of a frame, as the
 // decoders require.
 #include <algorithm>
 #include <cstring>
@@ -306,19 +306,42 @@ void LzxEncodeFrame(LzxEncoder* e, const uint8_t* input, size_t size, std::vecto
     CabBuildCodes(mainLengths, mainSymbols, mainCodes);
     CabBuildCodes(lengthLengths, LzxLengthSymbols, lengthCodes);
 
+    // Aligned-offset blocks send the low three bits of long positions through
+    // a code of their own; taken when that is shorter than sending them plain.
+    uint32_t alignedFrequencies[LzxAlignedSymbols] = {};
+    for (const Token& token : tokens)
+        if (token.extraBits >= 3) alignedFrequencies[token.extraValue & 7]++;
+    uint8_t alignedLengths[LzxAlignedSymbols];
+    uint16_t alignedCodes[LzxAlignedSymbols];
+    CabBuildCodeLengths(alignedFrequencies, LzxAlignedSymbols, 7, alignedLengths);
+    CabBuildCodes(alignedLengths, LzxAlignedSymbols, alignedCodes);
+    uint64_t plainBits = 0, alignedBits = 3 * LzxAlignedSymbols;
+    for (int i = 0; i < LzxAlignedSymbols; ++i) {
+        plainBits += 3ull * alignedFrequencies[i];
+        alignedBits += static_cast<uint64_t>(alignedLengths[i]) * alignedFrequencies[i];
+    }
+    bool aligned = alignedBits < plainBits;
+
     output->clear();
     BitWriter w{output};
     if (!e->headerWritten) Put(&w, 0, 1);  // No CALL translation.
-    Put(&w, LzxBlockVerbatim, 3);
+    Put(&w, aligned ? LzxBlockAligned : LzxBlockVerbatim, 3);
     Put(&w, static_cast<uint32_t>(size >> 8), 16);
     Put(&w, static_cast<uint32_t>(size & 0xFF), 8);
+    if (aligned)
+        for (int i = 0; i < LzxAlignedSymbols; ++i) Put(&w, alignedLengths[i], 3);
     WriteLengths(&w, mainLengths, e->mainLengths, 0, 256);
     WriteLengths(&w, mainLengths, e->mainLengths, 256, mainSymbols);
     WriteLengths(&w, lengthLengths, e->lengthLengths, 0, LzxLengthSymbols);
     for (const Token& token : tokens) {
         Put(&w, mainCodes[token.main], mainLengths[token.main]);
         if (token.footer != 0xFFFF) Put(&w, lengthCodes[token.footer], lengthLengths[token.footer]);
-        if (token.extraBits) Put(&w, token.extraValue, token.extraBits);
+        if (aligned && token.extraBits >= 3) {
+            Put(&w, token.extraValue >> 3, token.extraBits - 3);
+            Put(&w, alignedCodes[token.extraValue & 7], alignedLengths[token.extraValue & 7]);
+        } else if (token.extraBits) {
+            Put(&w, token.extraValue, token.extraBits);
+        }
     }
     Align16(&w);
 
