@@ -1,6 +1,7 @@
 #include "tests/support/remote_controls.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <cstring>
 
@@ -150,4 +151,16 @@ std::vector<int> ToolbarCommands(HWND toolbar) {
         commands.push_back((button.fsStyle & BTNS_SEP) ? 0 : button.idCommand);
     }
     return commands;
+}
+
+std::string FileDialogFolder(HWND dialog) {
+    RemoteBlock block(dialog, TextCapacity);
+    if (!block.ok()) return "";
+    char empty[1] = {};
+    block.Write(0, empty, 1);
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(dialog, CDM_GETFOLDERPATH, TextCapacity - 1, (LPARAM)block.at(0), SMTO_ABORTIFHUNG, 5000,
+                             &length))
+        return "";
+    return block.ReadText(0, TextCapacity - 1);
 }

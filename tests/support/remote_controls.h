@@ -26,3 +26,5 @@ std::vector<std::string> StatusBarTexts(HWND statusBar);
 std::vector<std::string> TreeViewItems(HWND tree);
 // The toolbar's buttons from left to right as command numbers (0 for separators).
 std::vector<int> ToolbarCommands(HWND toolbar);
+// The folder an Explorer-style open or save dialog shows (CDM_GETFOLDERPATH), "" when none.
+std::string FileDialogFolder(HWND dialog);
