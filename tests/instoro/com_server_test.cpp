@@ -8,6 +8,7 @@
 
 #include "shellext/class_factory.h"
 #include "shellext/library_state.h"
+#include "shellext/registration.h"
 #include "shellext/shellty_handler.h"
 #include "tests/instoro/instoro_test_support.h"
 #include "tests/support/test_paths.h"
@@ -272,4 +273,18 @@ TEST(ComServer, BuiltLibraryIsCreatedThroughTheRegistry) {
     EXPECT_EQ(after, before);
     FreeLibrary(library);
     DeleteClassesTree("*\\shellex\\ContextMenuHandlers\\OtherHandler");
+}
+
+// The system's regsvr32 gets the quoted library path (the build folder may hold
+// blanks) and is waited for: the keys are there, or gone, when it returns.
+TEST(ComServer, SystemRegsvr32RegistersAndUnregistersTheLibrary) {
+    const std::string library = BuildBinFolder() + "Instoro.pkx";
+    const std::string server = std::string("CLSID\\") + ShelltySecondClassText + "\\InprocServer32";
+    DeleteClassesTree(std::string("CLSID\\") + ShelltySecondClassText);
+    RunSystemRegsvr32(("/s \"" + library + "\"").c_str());
+    EXPECT_EQ(ClassesText(server), library);
+    EXPECT_EQ(ClassesText("Directory\\shellex\\ContextMenuHandlers\\Pakelo-shellty"), ShelltyFirstClassText);
+    RunSystemRegsvr32(("/s /u \"" + library + "\"").c_str());
+    EXPECT_FALSE(ClassesKeyExists(server));
+    EXPECT_FALSE(ClassesKeyExists("Directory\\shellex\\ContextMenuHandlers\\Pakelo-shellty"));
 }
