@@ -80,13 +80,6 @@ pakelo_wine() {
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver -w
   fi
-  # Wine links the prefix's desktop to the Unix home folder, which the prefixes
-  # of every worktree share; tests put shortcuts and extracted files on the
-  # desktop, so each prefix gets a desktop folder of its own.
-  local desktop="$WINEPREFIX/drive_c/users/$(id -un)/Desktop"
-  if [ -L "$desktop" ]; then
-    rm -f "$desktop" && mkdir -p "$desktop"
-  fi
   setsid wineserver -p </dev/null >/dev/null 2>&1 &
   # The first Wine program of a session starts Wine's own services, which live on
   # and would hold the standard streams of whoever started them (CTest waits for
