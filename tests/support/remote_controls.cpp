@@ -75,6 +75,12 @@ std::vector<std::string> ListViewColumnTitles(HWND list) {
     return titles;
 }
 
+bool HeaderItemRect(HWND header, int index, RECT* rect) {
+    RemoteBlock block(header, sizeof(RECT));
+    if (!block.ok() || !SendMessageA(header, HDM_GETITEMRECT, index, (LPARAM)block.at(0))) return false;
+    return block.Read(0, rect, sizeof *rect);
+}
+
 std::vector<std::vector<std::string>> ListViewRows(HWND list, int columnCount) {
     std::vector<std::vector<std::string>> rows;
     int count = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);

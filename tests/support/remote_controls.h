@@ -18,6 +18,9 @@ struct ListViewColumn {
 };
 std::vector<ListViewColumn> ListViewColumns(HWND list);
 std::vector<std::string> ListViewColumnTitles(HWND list);
+// The rectangle of a header item in the header's client coordinates; false
+// when there is no such item.
+bool HeaderItemRect(HWND header, int index, RECT* rect);
 // Every row's texts, columns 0 to columnCount - 1.
 std::vector<std::vector<std::string>> ListViewRows(HWND list, int columnCount);
 // The texts of the status bar's parts.
