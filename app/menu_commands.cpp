@@ -11,6 +11,7 @@
 #include "archive/member_actions.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/history_file.h"
+#include "settings/main_settings_sheet.h"
 #include "settings/toolbar_window.h"
 
 static void OpenSelectedMembers(HWND window) { ActOnSelectedMembers(window, MemberActionOpen); }
@@ -48,6 +49,7 @@ void RunMenuCommand(HWND window, int command) {
     case IDM_SELECT_ALL: SelectAllMembersCommand(window); break;
     case IDM_HISTORY_CLEAR: ClearHistory(); break;
     case IDM_START_SETUP: RunBusy(window, StartSetupLibrary); break;
+    case IDM_MAIN_SETTINGS: RunBusy(window, MainSettingsSheet); break;
     case IDM_EXIT: PostMessageA(window, WM_CLOSE, 0, 0); break;
     case IDM_COMPRESS_FILES: RunBusy(window, CompressChosenFiles); break;
     case IDM_COMPRESS_FOLDER: RunBusy(window, CompressChosenFolder); break;

@@ -60,3 +60,21 @@ bool CanCreateFormat(int formatId);
 // Whether a self-extracting program can be made for the format; -1 (no format
 // chosen) gives true.
 bool CanMakeSelfExtracting(int formatId);
+
+// Page "動作編１" (template 161): MultiInstanceMode, DoubleClickAction,
+// ShowResult and ShowOpenProgress.
+INT_PTR CALLBACK FirstBehaviourPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// Page "動作編２" (template 162): DropAction and ShellOpenAction.
+INT_PTR CALLBACK SecondBehaviourPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// Page "カスタマイズ" (template 164): the four view colours and the event
+// sounds. Sound paths change at once; SoundEnabled only on OK; Cancel puts the
+// colours back from the views.
+INT_PTR CALLBACK CustomiseSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// Page "場所" (template 165): the four ExtraDllFolders.
+INT_PTR CALLBACK PlacesSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// Page "キー" (template 176): rebinds the records of KeyTable at once.
+INT_PTR CALLBACK KeySettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The client-pixel rectangle of colour swatch 0 to 3 on the page "カスタマイズ"
+// (list background, list text, tree background, tree text).
+RECT ColourSwatchRect(int swatch);

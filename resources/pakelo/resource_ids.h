@@ -79,6 +79,60 @@
 #define IDC_DEFAULT_COMPRESS_FOLDER 1137
 #define IDC_DEFAULT_COMPRESS_BROWSE 1141
 
+// ---- Dialog 161, settings page "動作編１" ----------------------------------------
+#define IDD_PAGE_BEHAVIOUR1 161
+#define IDC_MULTI_REFUSE 1102           // MultiInstanceMode 0
+#define IDC_MULTI_ALLOW 1100            // MultiInstanceMode 1
+#define IDC_MULTI_HAND_OVER 1101        // MultiInstanceMode 2
+#define IDC_DOUBLE_CLICK_OPEN 1104      // DoubleClickAction 0
+#define IDC_DOUBLE_CLICK_EXTRACT 1105   // DoubleClickAction 1
+#define IDC_DOUBLE_CLICK_TEST 1106      // DoubleClickAction 2
+#define IDC_RESULT_SHOW 1221            // ShowResult 1
+#define IDC_RESULT_HIDE 1222            // ShowResult 0
+#define IDC_OPEN_PROGRESS_SHOW 1223     // ShowOpenProgress 1
+#define IDC_OPEN_PROGRESS_HIDE 1224     // ShowOpenProgress 0
+
+// ---- Dialog 162, settings page "動作編２" ----------------------------------------
+#define IDD_PAGE_BEHAVIOUR2 162
+#define IDC_DROP_STANDARD 1106          // DropAction 0
+#define IDC_DROP_EXTRACT_ALL 1107       // DropAction 1
+#define IDC_DROP_COMPRESS_EACH 1108     // DropAction 2
+#define IDC_SHELL_WITH_WINDOW 1146      // ShellOpenAction 0
+#define IDC_SHELL_WITHOUT_WINDOW 1145   // ShellOpenAction 1
+#define IDC_SHELL_EXTRACT_ALL 1109      // ShellOpenAction 2
+#define IDC_SHELL_COMPRESS_EACH 1110    // ShellOpenAction 3
+
+// ---- Dialog 164, settings page "カスタマイズ" -------------------------------------
+#define IDD_PAGE_CUSTOMISE 164
+#define IDC_LIST_BACK_COLOUR 1146
+#define IDC_LIST_TEXT_COLOUR 1147
+#define IDC_TREE_BACK_COLOUR 1149
+#define IDC_TREE_TEXT_COLOUR 1150
+#define IDC_SOUND_EVENT 1173            // Which entry of SoundFiles the edit shows.
+#define IDC_SOUND_FILE 1174
+#define IDC_SOUND_BROWSE 1175
+#define IDC_SOUND_PLAY 1176
+#define IDC_SOUND_DISABLE 1186          // The opposite of SoundEnabled.
+
+// ---- Dialog 165, settings page "場所" --------------------------------------------
+#define IDD_PAGE_PLACES 165
+#define IDC_DLL_FOLDER_1 1155           // ExtraDllFolders 0 to 3
+#define IDC_DLL_FOLDER_2 1156
+#define IDC_DLL_FOLDER_3 1158
+#define IDC_DLL_FOLDER_4 1160
+#define IDC_DLL_BROWSE_1 1154
+#define IDC_DLL_BROWSE_2 1157
+#define IDC_DLL_BROWSE_3 1159
+#define IDC_DLL_BROWSE_4 1161
+
+// ---- Dialog 176, settings page "キー" --------------------------------------------
+#define IDD_PAGE_KEYS 176
+#define IDC_KEY_COMMANDS 1216           // The sixteen records of KeyTable.
+#define IDC_KEY_CHOICE 1212             // "なし" and the keys of KeyChoiceList.
+#define IDC_KEY_CTRL 1213
+#define IDC_KEY_SHIFT 1214
+#define IDC_KEY_ALT 1215
+
 // ---- Child windows of the main window ---------------------------------------
 #define IDC_LIST_VIEW 100
 #define IDC_TREE_VIEW 101
