@@ -543,6 +543,10 @@ TEST(MainSettingsMenuCommand, OpensTheSheetOverTheMainWindow) {
     ASSERT_EQ(StartupContinues, pakelo.Start(programFolder));
     std::string configFile = programFolder + "config\\Pakelo.cfg";
     DeleteFileA(configFile.c_str());
+    // Changed behind the views' back, as a colour chosen on an earlier visit of
+    // the sheet would be.
+    Settings.ColourSettings.TreeBackColour = 0x123456;
+    Settings.ColourSettings.ListTextColour = 0x654321;
     HWND owner = nullptr;
     std::string caption;
     {
@@ -552,12 +556,16 @@ TEST(MainSettingsMenuCommand, OpensTheSheetOverTheMainWindow) {
             [&](HWND sheet) {
                 owner = GetWindow(sheet, GW_OWNER);
                 caption = DialogCaption(sheet);
+                ShowPage(sheet, CustomisePage);
             },
             IDCANCEL);
         SendMessageA(pakelo.window(), WM_COMMAND, IDM_MAIN_SETTINGS, 0);
     }
     EXPECT_EQ(pakelo.window(), owner);
     EXPECT_EQ(SheetCaption, caption);
+    EXPECT_EQ(0xFFFFFFu, Settings.ColourSettings.TreeBackColour)
+        << "Cancel takes the colours back from the views, which got them at start-up";
+    EXPECT_EQ(0x000000u, Settings.ColourSettings.ListTextColour);
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(configFile.c_str())) << "the sheet wrote Pakelo.cfg";
     EXPECT_EQ(1, pakelo.Close());
 }
