@@ -46,10 +46,10 @@ static BOOL CALLBACK CollectPage(HPROPSHEETPAGE page, LPARAM) {
 }
 
 // The pages a handler adds for the selection (files, or no file list at all).
-static std::vector<HPROPSHEETPAGE> AddPagesFor(const std::vector<std::string>& files, bool offerHdrop = true) {
+static std::vector<HPROPSHEETPAGE> AddPagesFor(const std::vector<std::string>& files, SelectionForm form = WideNames) {
     CollectedPages.clear();
     IShellPropSheetExt* sheet =
-        (IShellPropSheetExt*)MakeInitialisedHandler(IID_IShellPropSheetExt, files, "", offerHdrop);
+        (IShellPropSheetExt*)MakeInitialisedHandler(IID_IShellPropSheetExt, files, "", form);
     if (!sheet) return {};
     EXPECT_EQ(sheet->AddPages(CollectPage, 0), S_OK);
     sheet->Release();
@@ -152,23 +152,23 @@ TEST_F(ShelltyOptionPages, SelectionChoosesTheExtractOrTheCompressPage) {
     struct Case {
         const char* name;
         std::vector<std::string> files;
-        bool offerHdrop;
+        SelectionForm form;
         uint8_t classBefore;
         uint8_t classAfter;
         const char* title;
     };
     const Case cases[] = {
-        {"extract drop entry", {"C:\\SendTo\\Pakeloで解凍.PakeloExtract"}, true, 2, 1, extractTitle},
-        {"compress drop entry", {"C:\\SendTo\\Pakeloで圧縮.PakeloCompress"}, true, 1, 2, compressTitle},
-        {"associated archive", {"C:\\a.lzh", "C:\\b.txt"}, true, 2, 1, extractTitle},
-        {"text file", {"C:\\a.txt"}, true, 1, 2, compressTitle},
-        {"folder", {"C:\\Windows"}, true, 1, 2, compressTitle},
-        {"drop entry's extension in other capitals", {"C:\\x.PAKELOEXTRACT"}, true, 1, 2, compressTitle},
-        {"no file list keeps the class", {"C:\\a.lzh"}, false, 2, 2, compressTitle},
+        {"extract drop entry", {"C:\\SendTo\\Pakeloで解凍.PakeloExtract"}, WideNames, 2, 1, extractTitle},
+        {"compress drop entry", {"C:\\SendTo\\Pakeloで圧縮.PakeloCompress"}, WideNames, 1, 2, compressTitle},
+        {"associated archive", {"C:\\a.lzh", "C:\\b.txt"}, WideNames, 2, 1, extractTitle},
+        {"text file", {"C:\\a.txt"}, WideNames, 1, 2, compressTitle},
+        {"folder", {"C:\\Windows"}, WideNames, 1, 2, compressTitle},
+        {"drop entry's extension in other capitals", {"C:\\x.PAKELOEXTRACT"}, WideNames, 1, 2, compressTitle},
+        {"no file list keeps the class", {"C:\\a.lzh"}, NoFileList, 2, 2, compressTitle},
     };
     for (const Case& c : cases) {
         ActiveClass = c.classBefore;
-        std::vector<HPROPSHEETPAGE> pages = AddPagesFor(c.files, c.offerHdrop);
+        std::vector<HPROPSHEETPAGE> pages = AddPagesFor(c.files, c.form);
         EXPECT_EQ(ActiveClass, c.classAfter) << c.name;
         ASSERT_EQ(pages.size(), 1u) << c.name;
         std::string title;
