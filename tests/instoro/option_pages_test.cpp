@@ -298,6 +298,9 @@ TEST_F(ShelltyOptionPages, BrowseStartsAtTheFieldAndAddsTheBackslash) {
     const int field = IDC_MENU_EXTRACT_GROUP + IDO_EXTRACT_DEFAULT;
     static std::string ChosenText;
     static int Ticks;
+    static HWND Browser;
+    static int BrowserTicks;
+    BrowserTicks = 0;
     ChosenText.clear();
     Ticks = 0;
     DialogRobot robot;
@@ -305,7 +308,26 @@ TEST_F(ShelltyOptionPages, BrowseStartsAtTheFieldAndAddsTheBackslash) {
         pages,
         [&](HWND, HWND page) {
             SetDlgItemTextA(page, field, folder.c_str());
-            robot.Answer(IDOK);
+            // The browser is answered once its tree has selected the start
+            // folder: Wine fills the tree after the dialog is activated.
+            robot.Handle([](HWND browser) {
+                Browser = browser;
+                SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+                    HWND tree = FindWindowExA(Browser, nullptr, "SysTreeView32", nullptr);
+                    HTREEITEM selected = tree ? TreeView_GetSelection(tree) : nullptr;
+                    char text[MAX_PATH] = "";
+                    TVITEMA item = {};
+                    item.mask = TVIF_TEXT;
+                    item.hItem = selected;
+                    item.pszText = text;
+                    item.cchTextMax = sizeof text;
+                    if (selected) SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&item);
+                    if (strcmp(text, "option_browse") != 0 && ++BrowserTicks < 100) return;
+                    KillTimer(nullptr, timer);
+                    PostDialogButton(Browser, IDOK);
+                });
+                return 0;
+            });
             // Posted: the browser runs its own loop, and the sheet is closed
             // once the field shows the folder chosen there.
             PostMessageA(GetDlgItem(page, IDC_MENU_EXTRACT_GROUP + IDO_EXTRACT_BROWSE), BM_CLICK, 0, 0);
