@@ -73,6 +73,14 @@ pakelo_wine() {
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver -w
   fi
+  # Wine links the user's Desktop, Documents and the like to the Unix home
+  # folder, which the prefixes of all worktrees would then share: tests that put
+  # files on the desktop, or list it, would see each other's. Every prefix gets
+  # folders of its own.
+  local folder
+  for folder in "$WINEPREFIX"/drive_c/users/*/{Desktop,Documents,Downloads,Music,Pictures,Videos}; do
+    if [ -L "$folder" ]; then rm -f "$folder" && mkdir -p "$folder"; fi
+  done
   setsid wineserver -p </dev/null >/dev/null 2>&1 &
   # The first Wine program of a session starts Wine's own services, which live on
   # and would hold the standard streams of whoever started them (CTest waits for

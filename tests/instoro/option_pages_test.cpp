@@ -287,12 +287,15 @@ TEST_F(ShelltyOptionPages, ExtractPageStoresItsChoices) {
 // "参照" opens the folder browser at the folder in the field; the folder
 // chosen there comes back with a backslash.
 TEST_F(ShelltyOptionPages, BrowseStartsAtTheFieldAndAddsTheBackslash) {
-    // Wine's browser cannot reach into the Unix root (drive Z:), so the folder
-    // lies in the prefix's temporary folder.
-    char temporary[MAX_PATH] = "";
-    GetTempPathA(sizeof temporary, temporary);
-    std::string folder = std::string(temporary) + "option_browse";
-    CreateDirectoryA(folder.c_str(), nullptr);
+    // Wine's browser cannot reach into the Unix root (drive Z:), and a folder
+    // made just before is not always in its tree yet: the system's own
+    // folder is always there.
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, sizeof windows);
+    std::string folder = windows;
+    // The name the browser's tree shows for it.
+    static std::string FolderName;
+    FolderName = folder.substr(folder.rfind('\\') + 1);
     std::vector<HPROPSHEETPAGE> pages = AddPagesFor({"C:\\a.lzh"});
     ASSERT_EQ(pages.size(), 1u);
     const int field = IDC_MENU_EXTRACT_GROUP + IDO_EXTRACT_DEFAULT;
@@ -309,7 +312,8 @@ TEST_F(ShelltyOptionPages, BrowseStartsAtTheFieldAndAddsTheBackslash) {
         [&](HWND, HWND page) {
             SetDlgItemTextA(page, field, folder.c_str());
             // The browser is answered once its tree has selected the start
-            // folder: Wine fills the tree after the dialog is activated.
+            // folder: Wine fills the tree after the dialog is activated, and
+            // its desktop (the Unix home folder) can take seconds to list.
             robot.Handle([](HWND browser) {
                 Browser = browser;
                 SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
@@ -322,7 +326,7 @@ TEST_F(ShelltyOptionPages, BrowseStartsAtTheFieldAndAddsTheBackslash) {
                     item.pszText = text;
                     item.cchTextMax = sizeof text;
                     if (selected) SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&item);
-                    if (strcmp(text, "option_browse") != 0 && ++BrowserTicks < 100) return;
+                    if (lstrcmpiA(text, FolderName.c_str()) != 0 && ++BrowserTicks < 600) return;
                     KillTimer(nullptr, timer);
                     PostDialogButton(Browser, IDOK);
                 });
@@ -336,9 +340,9 @@ TEST_F(ShelltyOptionPages, BrowseStartsAtTheFieldAndAddsTheBackslash) {
                 char text[MAX_PATH] = "";
                 GetDlgItemTextA(page, IDC_MENU_EXTRACT_GROUP + IDO_EXTRACT_DEFAULT, text, sizeof text);
                 bool chosen = IsWindowEnabled(ShownSheet) && text[0] && text[strlen(text) - 1] == '\\';
-                // Ten seconds at most, so that a browser that never ends its
+                // Forty seconds at most, so that a browser that never ends its
                 // choice cannot hang the test.
-                if (!chosen && ++Ticks < 100) return;
+                if (!chosen && ++Ticks < 400) return;
                 KillTimer(nullptr, timer);
                 ChosenText = text;
                 PostDialogButton(ShownSheet, chosen ? IDOK : IDCANCEL);
@@ -349,5 +353,4 @@ TEST_F(ShelltyOptionPages, BrowseStartsAtTheFieldAndAddsTheBackslash) {
     EXPECT_EQ(ChosenText, folder + "\\");
     LoadShelltyOptions();
     EXPECT_EQ(std::string(MenuExtractOptions.Default), folder + "\\");
-    RemoveDirectoryA(folder.c_str());
 }
