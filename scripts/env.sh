@@ -74,12 +74,14 @@ pakelo_wine() {
     wineserver -w
   fi
   # Wine links the user's Desktop, Documents and the like to the Unix home
-  # folder, which the prefixes of all worktrees would then share: tests that put
-  # files on the desktop, or list it, would see each other's. Every prefix gets
-  # folders of its own.
+  # folder, which every prefix on the machine shares: a test that makes a
+  # shortcut on the desktop would write into the home folder and meet the
+  # files of other runs. Plain folders inside the prefix keep each run apart.
   local folder
-  for folder in "$WINEPREFIX"/drive_c/users/*/{Desktop,Documents,Downloads,Music,Pictures,Videos}; do
-    if [ -L "$folder" ]; then rm -f "$folder" && mkdir -p "$folder"; fi
+  for folder in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$folder" ] && [ -d "$folder" ]; then
+      rm -f "$folder" && mkdir -p "$folder"
+    fi
   done
   setsid wineserver -p </dev/null >/dev/null 2>&1 &
   # The first Wine program of a session starts Wine's own services, which live on
