@@ -24,6 +24,7 @@
 #include "tests/support/dialog_robot.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/pakelo/pakelo_session.h"
+#include "tests/support/property_sheets.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -31,34 +32,18 @@ namespace {
 const char SheetCaption[] = "Pakelo本体の設定";
 enum PageIndex { ExtractPage, CompressPage, Behaviour1Page, Behaviour2Page, CustomisePage, PlacesPage, KeysPage };
 
-// The script runs from a timer once the sheet's own message loop runs: the
-// sheet is activated before it has its caption and pages, and the script may
-// open nested dialogs. Then `button` closes the sheet.
-std::function<void()> PendingScript;
-
-void CALLBACK RunPendingScript(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    std::function<void()> script = std::move(PendingScript);
-    PendingScript = nullptr;
-    if (script) script();
-}
-
+// The script works on the sheet once it is complete; then `button` closes it.
 void ScriptSheet(DialogRobot& robot, std::function<void(HWND sheet)> script, int button) {
-    robot.Handle(
-        [script, button](HWND sheet) {
-            PendingScript = [script, button, sheet] {
-                script(sheet);
-                PostDialogButton(sheet, button);
-            };
-            SetTimer(nullptr, 0, 0, RunPendingScript);
-            return 0;
+    robot.Handle([script, button](HWND sheet) {
+        WhenSheetReady(sheet, [script, button](HWND readySheet) {
+            script(readySheet);
+            return button;
         });
+        return 0;
+    });
 }
 
-HWND ShowPage(HWND sheet, int index) {
-    PropSheet_SetCurSel(sheet, nullptr, index);
-    return PropSheet_GetCurrentPageHwnd(sheet);
-}
+HWND ShowPage(HWND sheet, int index) { return ShowSheetPage(sheet, index); }
 
 void Click(HWND page, int id) { SendMessageA(GetDlgItem(page, id), BM_CLICK, 0, 0); }
 
