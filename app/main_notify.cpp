@@ -7,7 +7,7 @@
 #include "app/view_commands.h"
 #include "archive/archive_views.h"
 #include "archive/current_archive.h"
-#include "archive/extract_commands.h"
+#include "archive/member_actions.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "settings/toolbar_window.h"
@@ -22,11 +22,9 @@ static void ShowContextMenuAtCursor(HWND window, int popup) {
 }
 
 // Double click or Enter on the selected rows, as DoubleClickAction says.
-// Opening members and testing them are not offered yet: those rows do nothing.
-static void RunDoubleClickAction(HWND window) {
-    if (Settings.BehaviourSettings.DoubleClickAction != 1) return;
+static void DoubleClickRows(HWND window) {
     BusyState = BusyCommand;
-    ExtractSelectedMembers(window);
+    RunDoubleClickAction(window);
     BusyState = 0;
 }
 
@@ -40,7 +38,7 @@ static LRESULT OnListNotify(HWND window, NMHDR* header) {
         break;
     case NM_DBLCLK:
     case NM_RETURN:
-        if (AnyRowSelected(header->hwndFrom)) RunDoubleClickAction(window);
+        if (AnyRowSelected(header->hwndFrom)) DoubleClickRows(window);
         break;
     }
     return 0;

@@ -8,11 +8,15 @@
 #include "archive/archive_operations.h"
 #include "archive/compress_commands.h"
 #include "archive/extract_commands.h"
+#include "archive/member_actions.h"
 #include "drivers/about_box.h"
 #include "plugins/plugin_manager.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/history_file.h"
 #include "settings/toolbar_window.h"
+
+static void OpenSelectedMembers(HWND window) { ActOnSelectedMembers(window, MemberActionOpen); }
+static void TrialRunSelectedMembers(HWND window) { ActOnSelectedMembers(window, MemberActionTrialRun); }
 
 // Commands that may show dialogs or run long keep drops out while they run.
 static void RunBusy(HWND window, void (*command)(HWND)) {
@@ -44,7 +48,7 @@ void RunMenuCommand(HWND window, int command) {
     }
     if (InRange(command, IDM_SEND_TO_FIRST, IDM_SEND_TO_COUNT)) {
         BusyState = BusyCommand;
-        SendMembersToTarget(window, command - IDM_SEND_TO_FIRST);
+        SendSelectedMembers(window, command - IDM_SEND_TO_FIRST);
         BusyState = 0;
         return;
     }
@@ -62,7 +66,9 @@ void RunMenuCommand(HWND window, int command) {
     case IDM_COMPRESS_FILES: RunBusy(window, CompressChosenFiles); break;
     case IDM_COMPRESS_FOLDER: RunBusy(window, CompressChosenFolder); break;
     case IDM_EXTRACT_ALL: RunBusy(window, ExtractAllMembers); break;
+    case IDM_OPEN_MEMBERS: RunBusy(window, OpenSelectedMembers); break;
     case IDM_EXTRACT_SELECTED: RunBusy(window, ExtractSelectedMembers); break;
+    case IDM_TRIAL_RUN: RunBusy(window, TrialRunSelectedMembers); break;
     case IDM_EXTRACT_FOLDER: RunBusy(window, ExtractTreeFolder); break;
     case IDM_TEST_ARCHIVE: RunBusy(window, TestArchive); break;
     case IDM_RECOMPRESS: RunBusy(window, RecompressOpenArchive); break;

@@ -120,5 +120,3 @@ bool DrawSendToItem(const DRAWITEMSTRUCT* item) {
     DeleteObject(font);
     return true;
 }
-
-void SendMembersToTarget(HWND, int) {}

@@ -28,7 +28,3 @@ void SendToItemText(const char* path, char* destination, size_t capacity);
 // "送る" target.
 bool MeasureSendToItem(HWND window, MEASUREITEMSTRUCT* item);
 bool DrawSendToItem(const DRAWITEMSTRUCT* item);
-
-// Command 240 + n: sending the selected members to target n is not offered
-// yet; the command does nothing.
-void SendMembersToTarget(HWND window, int target);

@@ -34,12 +34,8 @@ struct CompressDialogState {
 
 static CompressDialogState* StateOf(HWND dialog) { return (CompressDialogState*)GetWindowLongPtrA(dialog, DWLP_USER); }
 
-static void FocusFileNameEnd(HWND dialog) {
-    HWND edit = GetDlgItem(dialog, IDC_COMPRESS_FILE_NAME);
-    SetFocus(edit);
-    int length = GetWindowTextLengthA(edit);
-    SendMessageA(edit, EM_SETSEL, length, length);
-}
+// The quick buttons and browse fill the folder and leave the caret after the file name.
+static void FocusFileNameEnd(HWND dialog) { FocusEditEnd(dialog, IDC_COMPRESS_FILE_NAME); }
 
 static void SetFolderText(HWND dialog, const char* folder) {
     SetDlgItemTextA(dialog, IDC_COMPRESS_FOLDER, folder);
@@ -65,9 +61,7 @@ static INT_PTR OnInitCompressDialog(HWND dialog, CompressDialogState* state) {
 }
 
 static void BrowseFolder(HWND dialog) {
-    char folder[MAX_PATH];
-    GetDlgItemTextA(dialog, IDC_COMPRESS_FOLDER, folder, sizeof folder);
-    if (BrowseForFolder(dialog, folder, sizeof folder, folder)) SetDlgItemTextA(dialog, IDC_COMPRESS_FOLDER, folder);
+    BrowseIntoFolderEdit(dialog, IDC_COMPRESS_FOLDER);
     FocusFileNameEnd(dialog);
 }
 

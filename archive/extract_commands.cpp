@@ -34,7 +34,7 @@ static int AppendQuotedMember(char* list, size_t capacity, const char* folder, c
     return MemberListTooLong;
 }
 
-static void ReportRefusedList(HWND window, int reason) {
+void ReportRefusedMemberList(HWND window, int reason) {
     MessageBoxA(window, reason == MemberListQuoteInName ? QuoteInName : SelectionTooLong, ApologyCaption,
                 MB_OK | MB_ICONINFORMATION);
 }
@@ -90,7 +90,7 @@ void ExtractSelectedMembers(HWND window) {
     char members[MemberListCapacity];
     int rows = BuildSelectedMemberList(list, members, sizeof members);
     if (rows < 0) {
-        ReportRefusedList(window, rows);
+        ReportRefusedMemberList(window, rows);
         return;
     }
     if (rows == 0) return;
@@ -112,7 +112,7 @@ void ExtractTreeFolder(HWND window) {
                       ? BuildFolderMemberList(folder, members, sizeof members)
                       : MemberListTooLong;
     if (refused) {
-        ReportRefusedList(window, refused);
+        ReportRefusedMemberList(window, refused);
         return;
     }
     if (members[0] == '\0') return;  // "----" with no member at the top.

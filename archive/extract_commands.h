@@ -19,6 +19,9 @@ void ExtractTreeFolder(HWND window);
 constexpr int MemberListTooLong = -1;
 constexpr int MemberListQuoteInName = -2;
 
+// Tells the user why a member list was refused (one of the two codes above).
+void ReportRefusedMemberList(HWND window, int reason);
+
 // The selected rows of the list view in row order, each as a double quote, the
 // folder column, the name column, a double quote and a blank. Gives the number
 // of rows, or one of the two codes above (the destination is then empty).

@@ -2,13 +2,7 @@
 // browse button, and the page "解凍編" embedded as a child dialog.
 #include "archive/extract_dialog.h"
 
-#include <shlobj.h>
-
-#include <cstring>
-
 #include "archive/current_archive.h"
-#include "common/file_utils.h"
-#include "common/text.h"
 #include "common/window_utils.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
@@ -23,18 +17,6 @@ struct ExtractDialogState {
 
 static ExtractDialogState* StateOf(HWND dialog) { return (ExtractDialogState*)GetWindowLongPtrA(dialog, DWLP_USER); }
 
-static void FocusDestinationEnd(HWND dialog) {
-    HWND edit = GetDlgItem(dialog, IDC_EXTRACT_DESTINATION);
-    SetFocus(edit);
-    int length = GetWindowTextLengthA(edit);
-    SendMessageA(edit, EM_SETSEL, length, length);
-}
-
-static void SetDestinationText(HWND dialog, const char* text) {
-    SetDlgItemTextA(dialog, IDC_EXTRACT_DESTINATION, text);
-    FocusDestinationEnd(dialog);
-}
-
 static INT_PTR OnInitExtractDialog(HWND dialog, ExtractDialogState* state) {
     SetWindowLongPtrA(dialog, DWLP_USER, (LONG_PTR)state);
     // Room for the trailing backslash that the destination gets.
@@ -44,15 +26,13 @@ static INT_PTR OnInitExtractDialog(HWND dialog, ExtractDialogState* state) {
     // The page's template is taller than the room below the dialog's controls.
     if (state->page) FitHostToEmbeddedPage(dialog, state->page);
     ForceForeground(dialog);
-    FocusDestinationEnd(dialog);
+    FocusEditEnd(dialog, IDC_EXTRACT_DESTINATION);
     return FALSE;  // The focus is set.
 }
 
 static void BrowseDestination(HWND dialog) {
-    char folder[MAX_PATH];
-    GetDlgItemTextA(dialog, IDC_EXTRACT_DESTINATION, folder, sizeof folder);
-    if (BrowseForFolder(dialog, folder, sizeof folder, folder)) SetDlgItemTextA(dialog, IDC_EXTRACT_DESTINATION, folder);
-    FocusDestinationEnd(dialog);
+    BrowseIntoFolderEdit(dialog, IDC_EXTRACT_DESTINATION);
+    FocusEditEnd(dialog, IDC_EXTRACT_DESTINATION);
 }
 
 static void StartExtraction(HWND dialog, ExtractDialogState* state) {
@@ -71,16 +51,16 @@ static void CancelExtraction(HWND dialog, ExtractDialogState* state) {
 static INT_PTR OnExtractDialogCommand(HWND dialog, int command) {
     ExtractDialogState* state = StateOf(dialog);
     if (!state) return FALSE;
-    char folder[MAX_PATH];
     switch (command) {
     case IDOK: StartExtraction(dialog, state); return TRUE;
     case IDCANCEL: CancelExtraction(dialog, state); return TRUE;
-    case IDC_EXTRACT_TO_DESKTOP:
-        GetSpecialFolderPath(folder, sizeof folder, CSIDL_DESKTOP);
-        SetDestinationText(dialog, folder);
+    case IDC_EXTRACT_TO_DESKTOP: SetFolderEditToDesktop(dialog, IDC_EXTRACT_DESTINATION); return TRUE;
+    case IDC_EXTRACT_TO_ARCHIVE:
+        SetFolderEdit(dialog, IDC_EXTRACT_DESTINATION, CurrentArchive.ArchiveFolder);
         return TRUE;
-    case IDC_EXTRACT_TO_ARCHIVE: SetDestinationText(dialog, CurrentArchive.ArchiveFolder); return TRUE;
-    case IDC_EXTRACT_TO_DEFAULT: SetDestinationText(dialog, Settings.DefaultExtractFolder); return TRUE;
+    case IDC_EXTRACT_TO_DEFAULT:
+        SetFolderEdit(dialog, IDC_EXTRACT_DESTINATION, Settings.DefaultExtractFolder);
+        return TRUE;
     case IDC_EXTRACT_BROWSE: BrowseDestination(dialog); return TRUE;
     }
     return FALSE;

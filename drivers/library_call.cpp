@@ -47,7 +47,7 @@ static Function Export(HMODULE module, const char* prefix, const char* function)
     return reinterpret_cast<Function>(reinterpret_cast<void*>(FindExport(module, prefix, function)));
 }
 
-void ProbeArchiverLibrary(const ArchiverLibrary& library) {
+void ProbeArchiverLibrary(const ArchiverLibrary& library, ArchiverVersionFormatter formatVersion) {
     HMODULE module = LoadLibraryA(library.fileName);
     if (!module) {
         MarkComponentAbsent(library.component);
@@ -56,7 +56,7 @@ void ProbeArchiverLibrary(const ArchiverLibrary& library) {
     char version[32];
     CopyText(version, ComponentFoundText);
     auto getVersion = Export<ArchiverGetVersionFunction>(module, library.prefix, "GetVersion");
-    if (getVersion) FormatArchiverVersion(getVersion(), version, sizeof version);
+    if (getVersion) formatVersion(getVersion(), version, sizeof version);
     FreeLibrary(module);
     MarkComponentPresent(library.component, version);
 }
@@ -157,27 +157,52 @@ int32_t ArchiverList(const ArchiveDriver& driver, const ArchiverLibrary& library
     return count;
 }
 
-int32_t ArchiverRunCommand(const ArchiveDriver& driver, const ArchiverLibrary& library,
-                           const LibraryCommand& command, bool showOutput) {
-    HMODULE module = LoadLibraryA(library.fileName);
-    auto run = module ? Export<ArchiverCommandFunction>(module, library.prefix, "") : nullptr;
-    if (!run) {
-        if (module) FreeLibrary(module);
-        ReportMissingComponent(driver.owner, library.fileName);
-        return 1;
-    }
+bool LoadCommandFunction(const ArchiveDriver& driver, const ArchiverLibrary& library,
+                         LoadedCommandFunction* loaded) {
+    loaded->module = LoadLibraryA(library.fileName);
+    loaded->run = loaded->module ? Export<ArchiverCommandFunction>(loaded->module, library.prefix, "") : nullptr;
+    if (loaded->run) return true;
+    if (loaded->module) FreeLibrary(loaded->module);
+    loaded->module = nullptr;
+    ReportMissingComponent(driver.owner, library.fileName);
+    return false;
+}
+
+int32_t CallCommandFunction(const ArchiveDriver& driver, const LoadedCommandFunction& loaded,
+                            const LibraryCommand& command, char* output) {
+    output[0] = '\0';
     if (command.refused) {
-        FreeLibrary(module);
+        FreeLibrary(loaded.module);
         ReportCommandRefused(driver.owner, command.reason);
         return 1;
     }
-    char output[OutputBufferSize];
-    output[0] = '\0';
-    int32_t result = run(driver.owner, command.text, output, OutputBufferSize - 1);
-    FreeLibrary(module);
+    int32_t result = loaded.run(driver.owner, command.text, output, OutputBufferSize - 1);
+    FreeLibrary(loaded.module);
     output[OutputBufferSize - 1] = '\0';
-    if (showOutput) ShowResultText(driver.owner, output, sizeof output, nullptr);
     return result;
+}
+
+int32_t ArchiverRunCommand(const ArchiveDriver& driver, const ArchiverLibrary& library,
+                           const LibraryCommand& command, bool showOutput) {
+    LoadedCommandFunction loaded;
+    if (!LoadCommandFunction(driver, library, &loaded)) return 1;
+    char output[OutputBufferSize];
+    int32_t result = CallCommandFunction(driver, loaded, command, output);
+    if (showOutput && !command.refused) ShowResultText(driver.owner, output, OutputBufferSize, nullptr);
+    return result;
+}
+
+int32_t ArchiverRunOnArchive(const ArchiveDriver& driver, const ArchiverLibrary& library,
+                             const char* switches, const char* archivePath, const char* memberList,
+                             bool showOutput) {
+    LibraryCommand command;
+    StartCommand(&command, switches);
+    AddQuotedToCommand(&command, archivePath);
+    if (memberList) {
+        AddToCommand(&command, " ");
+        AddToCommand(&command, memberList);
+    }
+    return ArchiverRunCommand(driver, library, command, showOutput);
 }
 
 bool ShowResultWanted() { return Settings.BehaviourSettings.ShowResult == 1; }

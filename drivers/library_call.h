@@ -55,8 +55,10 @@ void AddToCommand(LibraryCommand* command, const char* text);
 void AddQuotedToCommand(LibraryCommand* command, const char* path);
 
 // Start-up probe: loads the library, reads its version function and records
-// presence and the version text in ComponentStatus.
-void ProbeArchiverLibrary(const ArchiverLibrary& library);
+// presence and the version text (made by formatVersion) in ComponentStatus.
+typedef void (*ArchiverVersionFormatter)(unsigned version, char* destination, size_t capacity);
+void ProbeArchiverLibrary(const ArchiverLibrary& library,
+                          ArchiverVersionFormatter formatVersion = FormatArchiverVersion);
 // Start-up probe of a library that is only checked for loading ("OK!!").
 void ProbeLibraryLoads(ComponentId component, const char* fileName);
 // Start-up probe of a file by the system's file search (program folder, current
@@ -86,12 +88,35 @@ enum ArchiverListRule : unsigned {
 int32_t ArchiverList(const ArchiveDriver& driver, const ArchiverLibrary& library,
                      const char* archivePath, ArchiveEntry* entries, unsigned rules = ListPlain);
 
+// A library loaded for one command, with its command function.
+struct LoadedCommandFunction {
+    HMODULE module;
+    ArchiverCommandFunction run;
+};
+
+// Loads the library and looks up its command function; false (the missing
+// component reported, nothing left loaded) when either is missing.
+bool LoadCommandFunction(const ArchiveDriver& driver, const ArchiverLibrary& library,
+                         LoadedCommandFunction* loaded);
+// Calls the loaded command function with the command line, its report going
+// into output (OutputBufferSize bytes, always terminated), and frees the
+// library. A refused command is reported and answers 1 without a call.
+int32_t CallCommandFunction(const ArchiveDriver& driver, const LoadedCommandFunction& loaded,
+                            const LibraryCommand& command, char* output);
+
 // Loads the library, calls its command function with the command line and
 // shows the report when showOutput is set (a refused command is reported and
 // answers 1, as does a library that does not load). Answers the command
 // function's own result.
 int32_t ArchiverRunCommand(const ArchiveDriver& driver, const ArchiverLibrary& library,
                            const LibraryCommand& command, bool showOutput);
+
+// The command function on one archive: the switches (each followed by a
+// blank), the quoted archive and, when given, a blank and the member list
+// unchanged.
+int32_t ArchiverRunOnArchive(const ArchiveDriver& driver, const ArchiverLibrary& library,
+                             const char* switches, const char* archivePath, const char* memberList,
+                             bool showOutput);
 
 // The ShowResult setting: show the report of Extract, Compress, MakeSfx and
 // DeleteMembers.

@@ -18,10 +18,7 @@ int32_t LzhDriver::Check(const char* archivePath, int32_t checkMode) {
 }
 
 void LzhDriver::Test(const char* archivePath) {
-    LibraryCommand command;
-    StartCommand(&command, "t ");
-    AddQuotedToCommand(&command, archivePath);
-    ArchiverRunCommand(*this, Unlha, command, true);  // The test report is always shown.
+    ArchiverRunOnArchive(*this, Unlha, "t ", archivePath, nullptr, true);  // The test report is always shown.
 }
 
 int32_t LzhDriver::List(const char* archivePath, ArchiveEntry* firstEntry) {
@@ -43,12 +40,7 @@ int32_t LzhDriver::Compress(const char* archivePath, const char* memberList) {
     char switches[32];
     FormatText(switches, sizeof switches, "a -x1 -r2 -a1 -jm%c ",
                MethodSwitch(Settings.ArchiveOptions.LzhMethod));
-    LibraryCommand command;
-    StartCommand(&command, switches);
-    AddQuotedToCommand(&command, archivePath);
-    AddToCommand(&command, " ");
-    AddToCommand(&command, memberList);
-    return ArchiverRunCommand(*this, Unlha, command, ShowResultWanted());
+    return ArchiverRunOnArchive(*this, Unlha, switches, archivePath, memberList, ShowResultWanted());
 }
 
 int32_t LzhDriver::MakeSfx(const char* archivePath, const char* destinationFolder) {
@@ -61,10 +53,5 @@ int32_t LzhDriver::MakeSfx(const char* archivePath, const char* destinationFolde
 }
 
 void LzhDriver::DeleteMembers(const char* archivePath, const char* memberList) {
-    LibraryCommand command;
-    StartCommand(&command, "d -jyd- ");
-    AddQuotedToCommand(&command, archivePath);
-    AddToCommand(&command, " ");
-    AddToCommand(&command, memberList);
-    ArchiverRunCommand(*this, Unlha, command, ShowResultWanted());
+    ArchiverRunOnArchive(*this, Unlha, "d -jyd- ", archivePath, memberList, ShowResultWanted());
 }

@@ -20,21 +20,6 @@ static const char ZipWorkFolderName[] = "_zip_tmp_\\";
 // minor and patch-level numbers of the zip version.
 typedef void(WINAPI* ZpVersionFunction)(void* record);
 
-static void ProbeZipjLibrary() {
-    HMODULE module = LoadLibraryA("Zip32j.dll");
-    if (!module) {
-        MarkComponentAbsent(ComponentZip32j);
-        return;
-    }
-    char version[32];
-    CopyText(version, ComponentFoundText);
-    auto getVersion = reinterpret_cast<ArchiverGetVersionFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module, "ZipGetVersion")));
-    if (getVersion) FormatZipjVersion(getVersion(), version, sizeof version);
-    FreeLibrary(module);
-    MarkComponentPresent(ComponentZip32j, version);
-}
-
 static void ProbeZip32Library() {
     HMODULE module = LoadLibraryA("zip32.dll");
     if (!module) {
@@ -59,7 +44,7 @@ ZipDriver::ZipDriver(HWND owner) {
     this->owner = owner;
     CopyText(libraryName, Unzip.fileName);
     ProbeArchiverLibrary(Unzip);
-    ProbeZipjLibrary();
+    ProbeArchiverLibrary(Zipj, FormatZipjVersion);
     ProbeFile(ComponentSfx32gui, "Sfx32gui.dat", nullptr, nullptr, 0);
     ProbeZip32Library();
     ProbeLibraryLoads(ComponentIzip32j, "Izip32j.dll");
@@ -75,10 +60,7 @@ int32_t ZipDriver::Check(const char* archivePath, int32_t checkMode) {
 }
 
 void ZipDriver::Test(const char* archivePath) {
-    LibraryCommand command;
-    StartCommand(&command, "-t ");
-    AddQuotedToCommand(&command, archivePath);
-    ArchiverRunCommand(*this, Unzip, command, true);  // The test report is always shown.
+    ArchiverRunOnArchive(*this, Unzip, "-t ", archivePath, nullptr, true);  // The test report is always shown.
 }
 
 int32_t ZipDriver::List(const char* archivePath, ArchiveEntry* firstEntry) {
@@ -96,12 +78,7 @@ int32_t ZipDriver::Compress(const char* archivePath, const char* memberList) {
     char switches[32];
     FormatText(switches, sizeof switches, "-r -S -v %s-%c ",
                Settings.ArchiveOptions.ZipEncrypt ? "-e " : "", static_cast<char>('0' + level));
-    LibraryCommand command;
-    StartCommand(&command, switches);
-    AddQuotedToCommand(&command, archivePath);
-    AddToCommand(&command, " ");
-    AddToCommand(&command, memberList);
-    return ArchiverRunCommand(*this, Zipj, command, ShowResultWanted());
+    return ArchiverRunOnArchive(*this, Zipj, switches, archivePath, memberList, ShowResultWanted());
 }
 
 // `path` with the text after the last point of its file name replaced by
@@ -115,8 +92,6 @@ static bool WithExtension(char* path, size_t capacity, const char* extension) {
     return AppendText(path, capacity, ".") && AppendText(path, capacity, extension);
 }
 
-typedef int(WINAPI* ZipCommandFunction)(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize);
-
 // Deletes the work folder with its contents; the current directory is kept.
 static void RemoveZipWorkFolder(const char* workFolder) {
     char current[MAX_PATH];
@@ -126,15 +101,8 @@ static void RemoveZipWorkFolder(const char* workFolder) {
 }
 
 int32_t ZipDriver::MakeSfx(const char* archivePath, const char* destinationFolder) {
-    HMODULE module = LoadLibraryA(Zipj.fileName);
-    auto zip = module ? reinterpret_cast<ZipCommandFunction>(
-                            reinterpret_cast<void*>(GetProcAddress(module, Zipj.prefix)))
-                      : nullptr;
-    if (!zip) {
-        if (module) FreeLibrary(module);
-        ReportMissingComponent(owner, Zipj.fileName);
-        return 1;
-    }
+    LoadedCommandFunction zip;
+    if (!LoadCommandFunction(*this, Zipj, &zip)) return 1;
 
     char workFolder[MAX_PATH];
     char workCopy[MAX_PATH];
@@ -146,7 +114,7 @@ int32_t ZipDriver::MakeSfx(const char* archivePath, const char* destinationFolde
         CreateDirectoryA(workFolder, nullptr);  // An existing folder is reused.
     }
     if (!named || !CopyFileA(archivePath, workCopy, FALSE)) {
-        FreeLibrary(module);
+        FreeLibrary(zip.module);
         MessageBoxA(owner, "自己解凍書庫作成失敗!!\n作業ファイルの作成失敗", "警告", MB_OK | MB_ICONWARNING);
         if (named) RemoveZipWorkFolder(workFolder);
         return 1;
@@ -155,17 +123,8 @@ int32_t ZipDriver::MakeSfx(const char* archivePath, const char* destinationFolde
     LibraryCommand command;
     StartCommand(&command, "--sfx ");
     AddQuotedToCommand(&command, workCopy);
-    if (command.refused) {
-        FreeLibrary(module);
-        RemoveZipWorkFolder(workFolder);
-        ReportCommandRefused(owner, command.reason);
-        return 1;
-    }
     char output[OutputBufferSize];
-    output[0] = '\0';
-    int32_t result = zip(owner, command.text, output, OutputBufferSize - 1);
-    FreeLibrary(module);
-    output[OutputBufferSize - 1] = '\0';
+    int32_t result = CallCommandFunction(*this, zip, command, output);
     if (result != 0) {
         RemoveZipWorkFolder(workFolder);
         return result;

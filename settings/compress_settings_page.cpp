@@ -2,10 +2,7 @@
 // dialog so that the user can choose the format and the place for one
 // archive.
 #include <windows.h>
-#include <commctrl.h>
-#include <prsht.h>
 
-#include "common/window_utils.h"
 #include "drivers/component_status.h"
 #include "drivers/formats.h"
 #include "resources/pakelo/resource_ids.h"
@@ -70,7 +67,7 @@ static void FillCompressPage(HWND page) {
         if (!CanCreateFormat(format)) EnableWindow(GetDlgItem(page, FormatButtons[format]), FALSE);
     }
     CheckRadioOfValue(page, FormatButtons, FormatButtonCount, behaviour.CompressFormat);  // -1 checks none.
-    CheckDlgButton(page, IDC_MAKE_SELF_EXTRACTING, behaviour.MakeSelfExtracting ? BST_CHECKED : BST_UNCHECKED);
+    SetCheckBox(page, IDC_MAKE_SELF_EXTRACTING, behaviour.MakeSelfExtracting != 0);
     EnableSelfExtractingBox(page);
     CheckRadioOfValue(page, PlaceButtons, PlaceButtonCount, behaviour.CompressPlaceMode);
     SendDlgItemMessageA(page, IDC_DEFAULT_COMPRESS_FOLDER, EM_LIMITTEXT, SettingsPathCapacity - 1, 0);
@@ -83,16 +80,10 @@ static void StoreCompressPage(HWND page) {
     if (CheckedRadioValue(page, FormatButtons, FormatButtonCount, &value)) behaviour.CompressFormat = (int8_t)value;
     HWND box = GetDlgItem(page, IDC_MAKE_SELF_EXTRACTING);
     behaviour.MakeSelfExtracting =
-        (IsWindowEnabled(box) && IsDlgButtonChecked(page, IDC_MAKE_SELF_EXTRACTING) == BST_CHECKED) ? 1 : 0;
+        (IsWindowEnabled(box) && IsBoxChecked(page, IDC_MAKE_SELF_EXTRACTING)) ? 1 : 0;
     if (CheckedRadioValue(page, PlaceButtons, PlaceButtonCount, &value)) behaviour.CompressPlaceMode = (uint8_t)value;
     GetDlgItemTextA(page, IDC_DEFAULT_COMPRESS_FOLDER, Settings.DefaultCompressFolder,
                     (int)sizeof Settings.DefaultCompressFolder);
-}
-
-static void BrowseDefaultFolder(HWND page) {
-    char folder[MAX_PATH];
-    GetDlgItemTextA(page, IDC_DEFAULT_COMPRESS_FOLDER, folder, sizeof folder);
-    if (BrowseForFolder(page, folder, sizeof folder, folder)) SetDlgItemTextA(page, IDC_DEFAULT_COMPRESS_FOLDER, folder);
 }
 
 static bool IsFormatButton(int id) {
@@ -108,23 +99,16 @@ static INT_PTR OnCompressPageCommand(HWND page, int command) {
     }
     switch (command) {
     case IDOK: StoreCompressPage(page); return TRUE;  // The host dialog's OK.
-    case IDC_DEFAULT_COMPRESS_BROWSE: BrowseDefaultFolder(page); return TRUE;
+    case IDC_DEFAULT_COMPRESS_BROWSE: BrowseIntoFolderEdit(page, IDC_DEFAULT_COMPRESS_FOLDER); return TRUE;
     }
     return FALSE;
-}
-
-static INT_PTR OnCompressPageNotify(HWND page, const NMHDR* header) {
-    if (header->code != PSN_APPLY) return FALSE;
-    StoreCompressPage(page);
-    SetWindowLongPtrA(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-    return TRUE;
 }
 
 INT_PTR CALLBACK CompressSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: FillCompressPage(page); return TRUE;
     case WM_COMMAND: return OnCompressPageCommand(page, LOWORD(wParam));
-    case WM_NOTIFY: return OnCompressPageNotify(page, (const NMHDR*)lParam);
+    case WM_NOTIFY: return StorePageOnApply(page, (const NMHDR*)lParam, StoreCompressPage);
     }
     return FALSE;
 }

@@ -2,11 +2,7 @@
 // dialog so that the user can change the extraction settings for one
 // extraction.
 #include <windows.h>
-#include <commctrl.h>
-#include <prsht.h>
 
-#include "common/text.h"
-#include "common/window_utils.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "settings/settings_pages.h"
@@ -18,18 +14,12 @@ constexpr int PlaceButtonCount = sizeof PlaceButtons / sizeof PlaceButtons[0];
 // DefaultExtractFolder holds at most 259 characters and its zero.
 constexpr int DefaultFolderLimit = SettingsPathCapacity - 1;
 
-static void CheckBox(HWND page, int id, bool checked) {
-    CheckDlgButton(page, id, checked ? BST_CHECKED : BST_UNCHECKED);
-}
-
-static bool IsChecked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
-
 static void FillExtractPage(HWND page) {
     const BehaviourSettingsBlock& behaviour = Settings.BehaviourSettings;
     CheckRadioOfValue(page, AutoFolderButtons, AutoFolderButtonCount, behaviour.AutoFolderMode);
-    CheckBox(page, IDC_OPEN_AFTER_EXTRACT, behaviour.OpenAfterExtract != 0);
-    CheckBox(page, IDC_IGNORE_FOLDERS, behaviour.IgnoreFolders != 0);
-    CheckBox(page, IDC_QUIT_AFTER_EXTRACT, (behaviour.AfterExtractFlags & 1) != 0);
+    SetCheckBox(page, IDC_OPEN_AFTER_EXTRACT, behaviour.OpenAfterExtract != 0);
+    SetCheckBox(page, IDC_IGNORE_FOLDERS, behaviour.IgnoreFolders != 0);
+    SetCheckBox(page, IDC_QUIT_AFTER_EXTRACT, (behaviour.AfterExtractFlags & 1) != 0);
     CheckRadioOfValue(page, PlaceButtons, PlaceButtonCount, behaviour.ExtractPlaceMode);
     SendDlgItemMessageA(page, IDC_DEFAULT_EXTRACT_FOLDER, EM_LIMITTEXT, DefaultFolderLimit, 0);
     SetDlgItemTextA(page, IDC_DEFAULT_EXTRACT_FOLDER, Settings.DefaultExtractFolder);
@@ -40,9 +30,9 @@ static void StoreExtractPage(HWND page) {
     int value;
     if (CheckedRadioValue(page, AutoFolderButtons, AutoFolderButtonCount, &value))
         behaviour.AutoFolderMode = (uint8_t)value;
-    behaviour.OpenAfterExtract = IsChecked(page, IDC_OPEN_AFTER_EXTRACT) ? 1 : 0;
-    behaviour.IgnoreFolders = IsChecked(page, IDC_IGNORE_FOLDERS) ? 1 : 0;
-    if (IsChecked(page, IDC_QUIT_AFTER_EXTRACT))
+    behaviour.OpenAfterExtract = IsBoxChecked(page, IDC_OPEN_AFTER_EXTRACT) ? 1 : 0;
+    behaviour.IgnoreFolders = IsBoxChecked(page, IDC_IGNORE_FOLDERS) ? 1 : 0;
+    if (IsBoxChecked(page, IDC_QUIT_AFTER_EXTRACT))
         behaviour.AfterExtractFlags |= 1;
     else
         behaviour.AfterExtractFlags &= (uint8_t)~1u;
@@ -51,32 +41,19 @@ static void StoreExtractPage(HWND page) {
                     (int)sizeof Settings.DefaultExtractFolder);
 }
 
-static void BrowseDefaultFolder(HWND page) {
-    char folder[MAX_PATH];
-    GetDlgItemTextA(page, IDC_DEFAULT_EXTRACT_FOLDER, folder, sizeof folder);
-    if (BrowseForFolder(page, folder, sizeof folder, folder)) SetDlgItemTextA(page, IDC_DEFAULT_EXTRACT_FOLDER, folder);
-}
-
 static INT_PTR OnExtractPageCommand(HWND page, int command) {
     switch (command) {
     case IDOK: StoreExtractPage(page); return TRUE;  // The host dialog's OK.
-    case IDC_DEFAULT_EXTRACT_BROWSE: BrowseDefaultFolder(page); return TRUE;
+    case IDC_DEFAULT_EXTRACT_BROWSE: BrowseIntoFolderEdit(page, IDC_DEFAULT_EXTRACT_FOLDER); return TRUE;
     }
     return FALSE;
-}
-
-static INT_PTR OnExtractPageNotify(HWND page, const NMHDR* header) {
-    if (header->code != PSN_APPLY) return FALSE;
-    StoreExtractPage(page);
-    SetWindowLongPtrA(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-    return TRUE;
 }
 
 INT_PTR CALLBACK ExtractSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: FillExtractPage(page); return TRUE;
     case WM_COMMAND: return OnExtractPageCommand(page, LOWORD(wParam));
-    case WM_NOTIFY: return OnExtractPageNotify(page, (const NMHDR*)lParam);
+    case WM_NOTIFY: return StorePageOnApply(page, (const NMHDR*)lParam, StoreExtractPage);
     }
     return FALSE;
 }

@@ -1,6 +1,14 @@
-// What every settings page shares: radio groups and being embedded in the
-// dialog of an operation instead of the property sheet.
+// What every settings page shares: radio groups, check boxes, folder edit
+// boxes (also in the dialogs that embed a page), storing on the sheet's apply,
+// and being embedded in the dialog of an operation instead of the property sheet.
 #include "settings/settings_pages.h"
+
+#include <commctrl.h>
+#include <prsht.h>
+#include <shlobj.h>
+
+#include "common/file_utils.h"
+#include "common/window_utils.h"
 
 void CheckRadioOfValue(HWND page, const int* ids, int count, int value) {
     for (int i = 0; i < count; ++i) CheckDlgButton(page, ids[i], i == value ? BST_CHECKED : BST_UNCHECKED);
@@ -14,6 +22,45 @@ bool CheckedRadioValue(HWND page, const int* ids, int count, int* value) {
         }
     }
     return false;
+}
+
+void SetCheckBox(HWND page, int id, bool checked) {
+    CheckDlgButton(page, id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool IsBoxChecked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
+
+INT_PTR StorePageOnApply(HWND page, const NMHDR* header, void (*store)(HWND page)) {
+    if (header->code != PSN_APPLY) return FALSE;
+    store(page);
+    SetWindowLongPtrA(page, DWLP_MSGRESULT, PSNRET_NOERROR);
+    return TRUE;
+}
+
+void FocusEditEnd(HWND window, int editId) {
+    HWND edit = GetDlgItem(window, editId);
+    SetFocus(edit);
+    int length = GetWindowTextLengthA(edit);
+    SendMessageA(edit, EM_SETSEL, length, length);
+}
+
+void SetFolderEdit(HWND window, int editId, const char* folder) {
+    SetDlgItemTextA(window, editId, folder);
+    FocusEditEnd(window, editId);
+}
+
+void SetFolderEditToDesktop(HWND window, int editId) {
+    char folder[MAX_PATH];
+    GetSpecialFolderPath(folder, sizeof folder, CSIDL_DESKTOP);
+    SetFolderEdit(window, editId, folder);
+}
+
+bool BrowseIntoFolderEdit(HWND window, int editId) {
+    char folder[MAX_PATH];
+    GetDlgItemTextA(window, editId, folder, sizeof folder);
+    if (!BrowseForFolder(window, folder, sizeof folder, folder)) return false;
+    SetDlgItemTextA(window, editId, folder);
+    return true;
 }
 
 HWND CreateEmbeddedPage(HWND host, int templateId, DLGPROC pageProcedure, int x, int y) {

@@ -32,6 +32,24 @@ void CheckRadioOfValue(HWND page, const int* ids, int count, int value);
 // false (and *value untouched) when no button of the group is checked.
 bool CheckedRadioValue(HWND page, const int* ids, int count, int* value);
 
+void SetCheckBox(HWND page, int id, bool checked);
+bool IsBoxChecked(HWND page, int id);
+
+// A page's answer to the sheet's notifications: on PSN_APPLY it stores with
+// `store` and lets the sheet close; other notifications are not handled.
+INT_PTR StorePageOnApply(HWND page, const NMHDR* header, void (*store)(HWND page));
+
+// Folder edit boxes with quick buttons and a browse button, on the pages and
+// in the dialogs that embed them.
+// The focus goes to the edit box with the caret after its last character.
+void FocusEditEnd(HWND window, int editId);
+// A quick button: the folder goes into the edit box, which takes the focus.
+void SetFolderEdit(HWND window, int editId, const char* folder);
+void SetFolderEditToDesktop(HWND window, int editId);
+// The folder browser starts on the edit box's folder; the chosen folder
+// replaces the text. false (text untouched) when the user cancels.
+bool BrowseIntoFolderEdit(HWND window, int editId);
+
 // Page "圧縮編" (template 158): CompressFormat, CompressPlaceMode,
 // MakeSelfExtracting and DefaultCompressFolder.
 INT_PTR CALLBACK CompressSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

@@ -42,6 +42,19 @@ bool ArcAppendText(char* destination, size_t capacity, const char* source) {
     return kept == length;
 }
 
+std::string ArcFormatStringV(const char* format, va_list arguments) {
+    va_list copy;
+    va_copy(copy, arguments);
+    int needed = vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text;
+    if (needed <= 0) return text;
+    text.resize(static_cast<size_t>(needed) + 1);
+    vsnprintf(&text[0], text.size(), format, arguments);
+    text.resize(static_cast<size_t>(needed));
+    return text;
+}
+
 bool ArcFormatTextV(char* destination, size_t capacity, const char* format, va_list arguments) {
     if (capacity == 0) return false;
     va_list copy;
@@ -57,11 +70,7 @@ bool ArcFormatTextV(char* destination, size_t capacity, const char* format, va_l
         return true;
     }
     // Too long: format completely, then keep what fits without splitting a character.
-    char* whole = new char[static_cast<size_t>(needed) + 1];
-    vsnprintf(whole, static_cast<size_t>(needed) + 1, format, arguments);
-    bool fitted = ArcCopyText(destination, capacity, whole);
-    delete[] whole;
-    return fitted;
+    return ArcCopyText(destination, capacity, ArcFormatStringV(format, arguments).c_str());
 }
 
 bool ArcFormatText(char* destination, size_t capacity, const char* format, ...) {

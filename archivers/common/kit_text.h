@@ -4,6 +4,7 @@
 // them, so a separator test never looks at the second byte of a character.
 #include <cstdarg>
 #include <cstddef>
+#include <string>
 
 inline bool ArcIsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 inline bool ArcIsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
@@ -21,6 +22,9 @@ bool ArcAppendText(char* destination, size_t capacity, const char* source);
 bool ArcFormatText(char* destination, size_t capacity, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 bool ArcFormatTextV(char* destination, size_t capacity, const char* format, va_list arguments);
+
+// The whole formatted text, however long; empty when the format fails.
+std::string ArcFormatStringV(const char* format, va_list arguments);
 
 // True when the last character of `text` is a single-byte "\" or "/".
 bool ArcEndsWithSeparator(const char* text);

@@ -1,7 +1,6 @@
 #include "archivers/common/report.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "archivers/common/kit_text.h"
@@ -26,16 +25,7 @@ void ArcReportLine(ArcReport* report, const char* format, ...) {
     if (!report->buffer || report->cut) return;
     va_list arguments;
     va_start(arguments, format);
-    va_list copy;
-    va_copy(copy, arguments);
-    int needed = vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string line;
-    if (needed > 0) {
-        line.resize(static_cast<size_t>(needed) + 1);
-        vsnprintf(&line[0], line.size(), format, arguments);
-        line.resize(static_cast<size_t>(needed));
-    }
+    std::string line = ArcFormatStringV(format, arguments);
     va_end(arguments);
     line += "\r\n";
     ArcReportText(report, line.c_str());

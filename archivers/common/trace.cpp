@@ -1,7 +1,6 @@
 #include "archivers/common/trace.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -73,16 +72,7 @@ void ArcTrace(const char* function, const char* format, ...) {
     if (GetEnvironmentVariableA("ARCHIVER_TRACE", path, sizeof path) == 0) return;
     va_list arguments;
     va_start(arguments, format);
-    va_list copy;
-    va_copy(copy, arguments);
-    int needed = vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (needed > 0) {
-        text.resize(static_cast<size_t>(needed) + 1);
-        vsnprintf(&text[0], text.size(), format, arguments);
-        text.resize(static_cast<size_t>(needed));
-    }
+    std::string text = ArcFormatStringV(format, arguments);
     va_end(arguments);
     AppendLine(text.empty() ? std::string(function) : std::string(function) + "\t" + text);
 }

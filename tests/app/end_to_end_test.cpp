@@ -153,6 +153,23 @@ TEST(EndToEnd, ModeTwoHandsTheCommandLineOver) {
     EXPECT_EQ(running.Close(), 1);
 }
 
+// With the setup library beside it, the command shows the library's choice
+// dialog, owned by the main window; "終了" returns to Pakelo.
+TEST(EndToEnd, SetupCommandShowsTheSetupChoice) {
+    std::string folder = MakeProgramFolder("e2e_setup_choice", {"Pakelo.exe", "Instoro.pkx"});
+    RunningProgram pakelo;
+    ASSERT_TRUE(StartProgram(folder + "Pakelo.exe", "", &pakelo));
+    HWND window = WaitForProgramWindow(pakelo, PakeloWindowClass, Timeout);
+    ASSERT_TRUE(window);
+    PostMessageA(window, WM_COMMAND, IDM_START_SETUP, 0);
+    ForeignDialog choice;
+    ASSERT_TRUE(WaitForForeignDialog(pakelo.processId, Timeout, &choice));
+    EXPECT_EQ(choice.caption, "インストロ");
+    EXPECT_EQ(choice.owner, window);
+    PressForeignButton(choice, IDCANCEL);
+    EXPECT_EQ(CloseProgramWindow(&pakelo, window, Timeout), 1);
+}
+
 TEST(EndToEnd, SetupCommandWithoutTheLibrary) {
     std::string folder = MakeProgramFolder("e2e_setup_library");
     RunningProgram pakelo;

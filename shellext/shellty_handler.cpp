@@ -1,0 +1,172 @@
+// The handler object's identity and lifetime: one QueryInterface, AddRef and
+// Release behind five interface tables, the shell's initialisation, and the
+// methods that have nothing to do. The interfaces are used in their C form so
+// that the object is a plain record with its tables in front.
+#define CINTERFACE
+#define COBJMACROS
+#include "shellext/shellty_handler.h"
+
+#include <shlobj.h>
+#include <oleidl.h>
+
+#include <cstddef>
+#include <new>
+
+#include "shellext/library_state.h"
+
+namespace {
+
+// Every interface pointer points at its own table pointer inside the record, so
+// the record is found from it by that field's offset.
+ShelltyHandler* HandlerOf(const void* self, size_t tableOffset) {
+    return (ShelltyHandler*)((char*)self - tableOffset);
+}
+ShelltyHandler* HandlerOf(IContextMenu* self) { return HandlerOf(self, offsetof(ShelltyHandler, contextMenuTable)); }
+ShelltyHandler* HandlerOf(IShellExtInit* self) { return HandlerOf(self, offsetof(ShelltyHandler, shellExtInitTable)); }
+ShelltyHandler* HandlerOf(IPersistFile* self) { return HandlerOf(self, offsetof(ShelltyHandler, persistFileTable)); }
+ShelltyHandler* HandlerOf(IDropTarget* self) { return HandlerOf(self, offsetof(ShelltyHandler, dropTargetTable)); }
+ShelltyHandler* HandlerOf(IShellPropSheetExt* self) {
+    return HandlerOf(self, offsetof(ShelltyHandler, propSheetExtTable));
+}
+
+// The order of the tests matters: IUnknown gives the IShellExtInit pointer, so
+// that is the object's identity, not the primary (context menu) pointer.
+HRESULT HandlerQueryInterface(ShelltyHandler* handler, REFIID riid, void** object) {
+    if (!object) return E_POINTER;
+    if (IsEqualIID(riid, IID_IShellExtInit) || IsEqualIID(riid, IID_IUnknown)) *object = &handler->shellExtInitTable;
+    else if (IsEqualIID(riid, IID_IContextMenu)) *object = &handler->contextMenuTable;
+    else if (IsEqualIID(riid, IID_IPersistFile)) *object = &handler->persistFileTable;
+    else if (IsEqualIID(riid, IID_IDropTarget)) *object = &handler->dropTargetTable;
+    else if (IsEqualIID(riid, IID_IShellPropSheetExt)) *object = &handler->propSheetExtTable;
+    else {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ++handler->refCount;
+    return S_OK;
+}
+
+ULONG HandlerAddRef(ShelltyHandler* handler) { return ++handler->refCount; }
+
+ULONG HandlerRelease(ShelltyHandler* handler) {
+    int32_t count = --handler->refCount;
+    if (count == 0) {
+        if (handler->dataObject) IDataObject_Release(handler->dataObject);
+        --LiveObjectCount;
+        delete handler;
+    }
+    return count;
+}
+
+// The three IUnknown methods for each interface, all leading to the ones above.
+template <typename Interface>
+HRESULT STDMETHODCALLTYPE QueryInterfaceOf(Interface* self, REFIID riid, void** object) {
+    return HandlerQueryInterface(HandlerOf(self), riid, object);
+}
+template <typename Interface>
+ULONG STDMETHODCALLTYPE AddRefOf(Interface* self) {
+    return HandlerAddRef(HandlerOf(self));
+}
+template <typename Interface>
+ULONG STDMETHODCALLTYPE ReleaseOf(Interface* self) {
+    return HandlerRelease(HandlerOf(self));
+}
+
+// ---- IContextMenu -------------------------------------------------------------
+// The menus are not offered yet: no items are added, and so there is nothing to
+// describe or to invoke.
+HRESULT STDMETHODCALLTYPE QueryContextMenu(IContextMenu* self, HMENU menu, UINT position, UINT firstId, UINT lastId,
+                                           UINT flags) {
+    return MAKE_HRESULT(SEVERITY_SUCCESS, 0, 0);
+}
+HRESULT STDMETHODCALLTYPE InvokeCommand(IContextMenu* self, CMINVOKECOMMANDINFO* info) { return E_INVALIDARG; }
+HRESULT STDMETHODCALLTYPE GetCommandString(IContextMenu* self, UINT_PTR command, UINT type, UINT* reserved,
+                                           CHAR* name, UINT capacity) {
+    return S_OK;
+}
+
+// ---- IShellExtInit ------------------------------------------------------------
+// The shell calls this before showing a menu or a property page: the folder is
+// where a right-drag ended, the data object the selection. A second call
+// replaces what the first one gave.
+HRESULT STDMETHODCALLTYPE Initialize(IShellExtInit* self, PCIDLIST_ABSOLUTE folder, IDataObject* dataObject,
+                                     HKEY progIdKey) {
+    ShelltyHandler* handler = HandlerOf(self);
+    char path[MAX_PATH] = "";
+    if (!folder || !SHGetPathFromIDListA(folder, path)) path[0] = '\0';
+    lstrcpynA(handler->targetFolder, path, sizeof handler->targetFolder);
+    if (handler->dataObject) IDataObject_Release(handler->dataObject);
+    handler->dataObject = dataObject;
+    if (dataObject) IDataObject_AddRef(dataObject);
+    return S_OK;
+}
+
+// ---- IPersistFile -------------------------------------------------------------
+// The shell loads a drop entry's file before dropping on it; the entry is an
+// empty file and its name is not needed.
+HRESULT STDMETHODCALLTYPE GetClassID(IPersistFile* self, CLSID* classId) { return E_FAIL; }
+HRESULT STDMETHODCALLTYPE IsDirty(IPersistFile* self) { return S_FALSE; }
+HRESULT STDMETHODCALLTYPE Load(IPersistFile* self, LPCOLESTR fileName, DWORD mode) { return S_OK; }
+HRESULT STDMETHODCALLTYPE Save(IPersistFile* self, LPCOLESTR fileName, BOOL remember) { return E_FAIL; }
+HRESULT STDMETHODCALLTYPE SaveCompleted(IPersistFile* self, LPCOLESTR fileName) { return E_FAIL; }
+HRESULT STDMETHODCALLTYPE GetCurFile(IPersistFile* self, LPOLESTR* fileName) { return E_FAIL; }
+
+// ---- IDropTarget --------------------------------------------------------------
+// A drop entry accepts everything as a move, so that the shell offers the drop.
+HRESULT STDMETHODCALLTYPE DragEnter(IDropTarget* self, IDataObject* dataObject, DWORD keys, POINTL point,
+                                    DWORD* effect) {
+    if (effect) *effect = DROPEFFECT_MOVE;
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE DragOver(IDropTarget* self, DWORD keys, POINTL point, DWORD* effect) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE DragLeave(IDropTarget* self) { return E_NOTIMPL; }
+// Nothing moves: the files stay where they are whatever happens. Starting Pakelo
+// with the dropped files is not offered yet, so no process is started.
+HRESULT STDMETHODCALLTYPE Drop(IDropTarget* self, IDataObject* dataObject, DWORD keys, POINTL point, DWORD* effect) {
+    if (effect) *effect = DROPEFFECT_NONE;
+    return E_INVALIDARG;
+}
+
+// ---- IShellPropSheetExt -------------------------------------------------------
+// No page is offered yet.
+HRESULT STDMETHODCALLTYPE AddPages(IShellPropSheetExt* self, LPFNSVADDPROPSHEETPAGE addPage, LPARAM parameter) {
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE ReplacePage(IShellPropSheetExt* self, EXPPS pageId, LPFNSVADDPROPSHEETPAGE replaceWith,
+                                      LPARAM parameter) {
+    return S_OK;
+}
+
+const IContextMenuVtbl ContextMenuTable = {QueryInterfaceOf<IContextMenu>, AddRefOf<IContextMenu>,
+                                           ReleaseOf<IContextMenu>, QueryContextMenu, InvokeCommand,
+                                           GetCommandString};
+const IShellExtInitVtbl ShellExtInitTable = {QueryInterfaceOf<IShellExtInit>, AddRefOf<IShellExtInit>,
+                                             ReleaseOf<IShellExtInit>, Initialize};
+const IPersistFileVtbl PersistFileTable = {QueryInterfaceOf<IPersistFile>, AddRefOf<IPersistFile>,
+                                           ReleaseOf<IPersistFile>, GetClassID, IsDirty, Load, Save,
+                                           SaveCompleted, GetCurFile};
+const IDropTargetVtbl DropTargetTable = {QueryInterfaceOf<IDropTarget>, AddRefOf<IDropTarget>,
+                                         ReleaseOf<IDropTarget>, DragEnter, DragOver, DragLeave, Drop};
+const IShellPropSheetExtVtbl PropSheetExtTable = {QueryInterfaceOf<IShellPropSheetExt>,
+                                                  AddRefOf<IShellPropSheetExt>, ReleaseOf<IShellPropSheetExt>,
+                                                  AddPages, ReplacePage};
+
+}  // namespace
+
+HRESULT CreateShelltyHandler(REFIID riid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    ShelltyHandler* handler = new (std::nothrow) ShelltyHandler{};
+    if (!handler) return E_OUTOFMEMORY;
+    handler->contextMenuTable = &ContextMenuTable;
+    handler->shellExtInitTable = &ShellExtInitTable;
+    handler->persistFileTable = &PersistFileTable;
+    handler->dropTargetTable = &DropTargetTable;
+    handler->propSheetExtTable = &PropSheetExtTable;
+    ++LiveObjectCount;
+    // Held across QueryInterface so that a handler nobody took is freed.
+    HandlerAddRef(handler);
+    HRESULT result = HandlerQueryInterface(handler, riid, object);
+    HandlerRelease(handler);
+    return result;
+}
