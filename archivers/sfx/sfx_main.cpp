@@ -1,9 +1,5 @@
-// The self-extracting LZH program: finds the archive appended to itself, asks
-// for the destination (proposing a folder named after the program, beside it)
-// and extracts every member with the same safe rules as unlha32.dll.
-// "program.exe -s <folder>" extracts without asking, for scripted use.
+// The self-extracting LZH program: the common frame with unlha32's extraction.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -11,39 +7,10 @@
 #include "archivers/common/command_line.h"
 #include "archivers/common/kit_text.h"
 #include "archivers/common/report.h"
-#include "archivers/sfx/sfx_resource.h"
+#include "archivers/sfx/sfx_program.h"
 #include "archivers/unlha32/unlha_commands.h"
 
 namespace {
-
-struct SfxState {
-    std::string proposal;
-    std::string chosen;
-};
-
-std::string ProgramPath() {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    return length > 0 && length < sizeof path ? std::string(path, length) : std::string();
-}
-
-// "C:\dl\data.exe" proposes "C:\dl\data\".
-std::string ProposedFolder(const std::string& program) {
-    size_t cut = 0, point = std::string::npos;
-    for (size_t i = 0; i < program.size();) {
-        size_t step = ArcCharLength(program.c_str() + i);
-        if (step == 1 && ArcIsSeparator(program[i])) {
-            cut = i + 1;
-            point = std::string::npos;
-        } else if (step == 1 && program[i] == '.') {
-            point = i;
-        }
-        i += step;
-    }
-    std::string name = program.substr(cut, point == std::string::npos ? std::string::npos : point - cut);
-    if (name.empty()) name = "extracted";
-    return program.substr(0, cut) + name + "\\";
-}
 
 int Extract(const std::string& program, const std::string& folder, std::string* reportText) {
     ArcCommand command;
@@ -61,82 +28,6 @@ int Extract(const std::string& program, const std::string& folder, std::string* 
     return result;
 }
 
-void Browse(HWND dialog) {
-    char chosen[MAX_PATH] = {};
-    BROWSEINFOA info = {};
-    info.hwndOwner = dialog;
-    info.pszDisplayName = chosen;
-    info.lpszTitle = "解凍先のフォルダを選んでください";
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
-    if (!list) return;
-    if (SHGetPathFromIDListA(list, chosen)) SetDlgItemTextA(dialog, IDC_SFX_FOLDER, chosen);
-    CoTaskMemFree(list);
-}
-
-INT_PTR CALLBACK DestinationProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    SfxState* state = reinterpret_cast<SfxState*>(GetWindowLongPtrA(dialog, DWLP_USER));
-    switch (message) {
-        case WM_INITDIALOG:
-            SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-            state = reinterpret_cast<SfxState*>(lParam);
-            SetDlgItemTextA(dialog, IDC_SFX_FOLDER, state->proposal.c_str());
-            SendDlgItemMessageA(dialog, IDC_SFX_FOLDER, EM_LIMITTEXT, MAX_PATH - 2, 0);
-            return TRUE;
-        case WM_COMMAND:
-            switch (LOWORD(wParam)) {
-                case IDC_SFX_BROWSE: Browse(dialog); return TRUE;
-                case IDOK: {
-                    char text[MAX_PATH] = {};
-                    GetDlgItemTextA(dialog, IDC_SFX_FOLDER, text, sizeof text);
-                    state->chosen = text;
-                    EndDialog(dialog, IDOK);
-                    return TRUE;
-                }
-                case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-            }
-            break;
-    }
-    return FALSE;
-}
-
-// The folder after "-s" on the command line, or empty.
-std::string SilentFolder() {
-    std::string line = GetCommandLineA();
-    ArcCommand command;
-    std::string error;
-    // The program's own path comes first; the rest reads like switches and names.
-    if (!ArcParseCommand(("x " + line).c_str(), ArcCommandSyntax::CommandLetter, &command, &error)) return "";
-    if (!ArcHasSwitch(command, "-s")) return "";
-    if (!command.destination.empty()) return command.destination;
-    return command.members.empty() ? std::string() : command.members.front();
-}
-
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    std::string program = ProgramPath();
-    std::string silent = SilentFolder();
-    std::string report;
-    if (!silent.empty()) return Extract(program, silent, &report) == ArcOk ? 0 : 1;
-
-    CoInitialize(nullptr);
-    SfxState state;
-    state.proposal = ProposedFolder(program);
-    INT_PTR answer = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_SFX_DESTINATION), nullptr, DestinationProc,
-                                     reinterpret_cast<LPARAM>(&state));
-    if (answer != IDOK || state.chosen.empty()) {
-        CoUninitialize();
-        return 2;
-    }
-    int result = Extract(program, state.chosen, &report);
-    if (report.size() > 4000) report = report.substr(0, 4000) + "\r\n...";
-    if (result == ArcOk) {
-        MessageBoxA(nullptr, ("解凍しました。\r\n" + state.chosen).c_str(), "自己解凍", MB_OK | MB_ICONINFORMATION);
-    } else {
-        MessageBoxA(nullptr, ("解凍できなかったファイルがあります。\r\n\r\n" + report).c_str(), "自己解凍",
-                    MB_OK | MB_ICONWARNING);
-    }
-    CoUninitialize();
-    return result == ArcOk ? 0 : 1;
-}
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return RunSelfExtractor(instance, Extract); }

@@ -1,0 +1,80 @@
+#pragma once
+// A cabinet, or a set of cabinets, read into memory: its folders with the
+// places of their data blocks, and its files. Opening follows the next-cabinet
+// names of a set in the cabinet's own folder, so the first cabinet of a set
+// shows every file of the set. Every size, count and offset is checked against
+// the file before it is used; what does not fit is recorded as damage.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archivers/cab/cab_file.h"
+
+// One piece of a data block inside one cabinet file.
+struct CabBlockPart {
+    uint32_t volume = 0;        // Index into CabArchive::volumes.
+    uint64_t dataOffset = 0;    // Where the compressed bytes begin in that file.
+    uint16_t compressedSize = 0;
+    uint16_t uncompressedSize = 0;  // As the part's header says (0 for all but the last part).
+    uint32_t checksum = 0;      // 0: the writer stored none.
+};
+
+// One data block as the decoder sees it: usually one part, two or more when
+// the block was split between cabinets.
+struct CabBlock {
+    std::vector<CabBlockPart> parts;
+    uint32_t compressedSize = 0;
+    uint32_t uncompressedSize = 0;
+};
+
+struct CabFolder {
+    uint16_t compressionType = 0;
+    std::vector<CabBlock> blocks;
+    uint64_t uncompressedSize = 0;
+    uint64_t compressedSize = 0;
+    bool damaged = false;  // A block is missing or out of bounds: the folder cannot be decoded whole.
+};
+
+struct CabMember {
+    std::string name;          // In the ANSI code page, "\" separators as stored.
+    uint32_t size = 0;
+    uint32_t folderOffset = 0;
+    uint32_t folder = 0;       // Index into CabArchive::folders.
+    uint16_t date = 0, time = 0, attributes = 0;
+    // Why the member cannot be extracted, or empty: its data begins in a cabinet
+    // before the one opened, its name has characters the code page lacks...
+    std::string unreadable;
+    bool nameUnconvertible = false;
+};
+
+struct CabVolume {
+    std::string path;
+    CabFile file;
+    uint64_t start = 0;  // Where the cabinet begins in the file (after a program in front).
+    uint32_t size = 0;   // The cabinet's own size.
+    uint16_t flags = 0, setId = 0, index = 0;
+    uint8_t dataReserve = 0;
+    std::string nextName;
+};
+
+struct CabArchive {
+    std::vector<std::unique_ptr<CabVolume>> volumes;
+    std::vector<CabFolder> folders;
+    std::vector<CabMember> members;
+    std::string damage;   // Empty when every record is sound.
+};
+
+enum class CabOpenStatus {
+    Ok,
+    Damaged,     // A cabinet, but some records are broken (see damage).
+    CannotOpen,
+    NotCabinet,
+};
+
+CabOpenStatus CabOpenArchiveFile(const char* path, CabArchive* archive);
+void CabCloseArchiveFile(CabArchive* archive);
+
+// Where a cabinet begins in the file at `path` read so far: 0 for a plain
+// cabinet, after the program for a self-extracting one; false when none is found.
+bool CabFindCabinetStart(CabFile* file, uint64_t* start);

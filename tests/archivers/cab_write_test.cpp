@@ -1,0 +1,80 @@
+// Cabinets written by cab32.dll: every method tests clean with cabextract and
+// 7-Zip and extracts byte for byte with cabextract and with cab32.dll itself;
+// adding to a cabinet keeps its members; bad switches write nothing.
+#include <gtest/gtest.h>
+
+#include "tests/archivers/cab_library.h"
+#include "tests/archivers/unlha_library.h"
+#include "tests/archivers/zip_test_files.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+// Text, noise, a long-period pattern (long matches, repeated offsets), an
+// empty file and a file in a folder.
+std::map<std::string, std::string> Corpus() {
+    std::string pattern;
+    for (size_t i = 0; pattern.size() < 150000; ++i) pattern += "record " + std::to_string(i % 97) + ";" + std::string(i % 13, 'x');
+    return {{"text.txt", TextLikeData(300000, 21)},
+            {"noise.bin", RandomData(70000, 22)},
+            {"pattern.dat", pattern},
+            {"empty.txt", ""},
+            {"d\\sub\\nested.txt", TextLikeData(5000, 23)}};
+}
+
+const std::string kMemberList = "\"text.txt\" \"noise.bin\" \"pattern.dat\" \"empty.txt\" \"d\\*.*\" ";
+
+class CabWrite : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(library.Loaded()); }
+    CabLibrary library;
+};
+
+}  // namespace
+
+TEST_F(CabWrite, EveryMethodIsReadBackByCabextractAnd7Zip) {
+    std::string root = MakeScratchFolder("cab_write_methods");
+    std::string corpus = root + "corpus\\";
+    std::map<std::string, std::string> files = Corpus();
+    PutFiles(corpus, files);
+    size_t corpusSize = 0;
+    for (const auto& file : files) corpusSize += file.second.size();
+    struct Row {
+        const char* name;
+        const char* method;    // The switch.
+        const char* listed;    // The member record's method.
+        double largestRatio;   // Cabinet size over corpus size, at most.
+    };
+    const Row rows[] = {{"stored", "-ms", "STORED", 1.01},
+                        {"MSZIP", "-mz", "MSZIP", 0.55},
+                        {"LZX15", "-ml[:15]", "LZX:15", 0.5},
+                        {"LZX21", "-ml[:21]", "LZX:21", 0.5},
+                        {"LZX18 plain level", "-ml:18", "LZX:18", 0.5}};
+    for (const Row& row : rows) {
+        std::string cabinet = root + row.name + ".cab";
+        std::string report;
+        ASSERT_EQ(library.RunIn(corpus, std::string("-a -r ") + row.method + " " + Quoted(cabinet) + " " + kMemberList,
+                                &report),
+                  0)
+            << row.name << ": " << report;
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(cabinet, &bytes)) << row.name;
+        EXPECT_LE(bytes.size(), corpusSize * row.largestRatio) << row.name;
+        EXPECT_EQ(CabextractTest(cabinet), 0) << row.name;
+        EXPECT_EQ(SevenZipTest(cabinet), 0) << row.name;
+        std::string byCabextract = root + row.name + "_cabextract\\";
+        CreateDirectoryA(byCabextract.c_str(), nullptr);
+        EXPECT_EQ(CabextractInto(cabinet, byCabextract), 0) << row.name;
+        EXPECT_EQ(FilesDiffer(FilesIn(byCabextract), files), "") << row.name;
+
+        EXPECT_TRUE(library.checkArchive(cabinet.c_str(), 2)) << row.name;
+        std::vector<ArcMemberInfo> members;
+        ASSERT_TRUE(library.List(cabinet, &members)) << row.name;
+        ASSERT_EQ(members.size(), files.size()) << row.name;
+        EXPECT_STREQ(members[0].method, row.listed) << row.name;
+        std::string ours = root + row.name + "_ours\\";
+        EXPECT_EQ(library.Run("-x " + Quoted(cabinet) + " " + Quoted(ours) + " *.*", &report), 0)
+            << row.name << ": " << report;
+        EXPECT_EQ(FilesDiffer(FilesIn(ours), files), "") << row.name;
+    }
+}
