@@ -13,6 +13,7 @@
 
 #include "archive/archive_views.h"
 #include "common/window_utils.h"
+#include "dragdrop/drop_handling.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "settings/toolbar_window.h"
@@ -76,6 +77,8 @@ static LRESULT OnSize(HWND window, int width, int height) {
 void CloseMainWindow(HWND window) {
     TakeBackViewSettings(window);
     SaveToolbarLayout(window);
+    // OLE keeps the drop target in the window: it is let go while the window exists.
+    RevokeWindowDropTarget(window);
     DestroyWindow(window);
     if (ContextMenus) DestroyMenu(ContextMenus);
     ContextMenus = nullptr;
@@ -154,6 +157,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONDOWN: return OnLeftButtonDown(window, lParam);
     case WM_MOUSEMOVE: return OnMouseMove(window, lParam);
     case WM_LBUTTONUP: return OnLeftButtonUp(window);
+    case WM_PAKELO_DROP_TARGET: return HandleDropNotification(window, wParam, (DropNotification*)lParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
