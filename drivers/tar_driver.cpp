@@ -1,6 +1,7 @@
 // Tar archives and their gzip form through tar32.dll.
 #include "common/text.h"
 #include "drivers/driver_classes.h"
+#include "drivers/driver_messages.h"
 #include "drivers/library_call.h"
 #include "settings/settings.h"
 
@@ -16,7 +17,9 @@ int32_t TarDriver::Check(const char* archivePath, int32_t checkMode) {
     return ArchiverCheck(*this, Tar32, archivePath, checkMode);
 }
 
-void TarDriver::Test(const char* archivePath) {}
+// A tar archive has no checksums of its own to test: the full check reads every
+// member (and the gzip CRC) and the verdict is shown instead of a report.
+void TarDriver::Test(const char* archivePath) { ShowTestVerdict(owner, Check(archivePath, 2)); }
 
 int32_t TarDriver::List(const char* archivePath, ArchiveEntry* firstEntry) {
     return ArchiverList(*this, Tar32, archivePath, firstEntry);
@@ -27,7 +30,15 @@ int32_t TarDriver::Extract(const char* archivePath, const char* destination, con
     return ArchiverExtract(*this, Tar32, switches, archivePath, destination, memberList);
 }
 
-int32_t TarDriver::Compress(const char* archivePath, const char* memberList) { return 1; }
+// Always gzip-compressed ("z"), whatever the new archive's name.
+int32_t TarDriver::Compress(const char* archivePath, const char* memberList) {
+    LibraryCommand command;
+    StartCommand(&command, "-cvfz ");
+    AddQuotedToCommand(&command, archivePath);
+    AddToCommand(&command, " ");
+    AddToCommand(&command, memberList);
+    return ArchiverRunCommand(*this, Tar32, command, ShowResultWanted());
+}
 
 int32_t TarDriver::MakeSfx(const char* archivePath, const char* destinationFolder) { return 1; }
 
