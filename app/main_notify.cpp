@@ -8,6 +8,7 @@
 #include "archive/archive_views.h"
 #include "archive/current_archive.h"
 #include "archive/member_actions.h"
+#include "dragdrop/drag_request.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "settings/toolbar_window.h"
@@ -36,6 +37,8 @@ static LRESULT OnListNotify(HWND window, NMHDR* header) {
     case NM_RCLICK:
         if (AnyRowSelected(header->hwndFrom)) ShowContextMenuAtCursor(window, CONTEXT_MENU_LIST);
         break;
+    case LVN_BEGINDRAG:
+    case LVN_BEGINRDRAG: DragMembersOut(window, false); break;
     case NM_DBLCLK:
     case NM_RETURN:
         if (AnyRowSelected(header->hwndFrom)) DoubleClickRows(window);
@@ -58,7 +61,10 @@ static LRESULT OnTreeNotify(HWND window, NMHDR* header) {
     case TVN_BEGINDRAGA:
     case TVN_BEGINDRAGW:
     case TVN_BEGINRDRAGA:
-    case TVN_BEGINRDRAGW: TreeView_SelectItem(tree, ((NMTREEVIEWA*)header)->itemNew.hItem); break;
+    case TVN_BEGINRDRAGW:
+        TreeView_SelectItem(tree, ((NMTREEVIEWA*)header)->itemNew.hItem);
+        DragMembersOut(window, true);
+        break;
     }
     return 0;
 }

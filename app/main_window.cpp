@@ -13,6 +13,7 @@
 
 #include "archive/archive_views.h"
 #include "common/window_utils.h"
+#include "dragdrop/drag_request.h"
 #include "dragdrop/drop_handling.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
@@ -158,6 +159,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_MOUSEMOVE: return OnMouseMove(window, lParam);
     case WM_LBUTTONUP: return OnLeftButtonUp(window);
     case WM_PAKELO_DROP_TARGET: return HandleDropNotification(window, wParam, (DropNotification*)lParam);
+    case WM_PAKELO_DRAG_SOURCE: return HandleDragRequest(window, (UINT)wParam, (HGLOBAL*)lParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -1,6 +1,6 @@
 // The handler object's identity and lifetime: one QueryInterface, AddRef and
-// Release behind five interface tables, the shell's initialisation, and the
-// methods that have nothing to do. The interfaces are used in their C form so
+// Release behind five interface tables, the shell's initialisation, and each
+// interface's methods handing over to the menus, the launch and the page. The interfaces are used in their C form so
 // that the object is a plain record with its tables in front.
 #define CINTERFACE
 #define COBJMACROS
@@ -12,7 +12,11 @@
 #include <cstddef>
 #include <new>
 
+#include "shellext/command_builder.h"
+#include "shellext/context_menu.h"
 #include "shellext/library_state.h"
+#include "shellext/option_pages.h"
+#include "shellext/shellty_options.h"
 
 namespace {
 
@@ -73,16 +77,19 @@ ULONG STDMETHODCALLTYPE ReleaseOf(Interface* self) {
 }
 
 // ---- IContextMenu -------------------------------------------------------------
-// The menus are not offered yet: no items are added, and so there is nothing to
-// describe or to invoke.
 HRESULT STDMETHODCALLTYPE QueryContextMenu(IContextMenu* self, HMENU menu, UINT position, UINT firstId, UINT lastId,
                                            UINT flags) {
-    return MAKE_HRESULT(SEVERITY_SUCCESS, 0, 0);
+    UINT used = AddShelltyMenuItems(HandlerOf(self)->dataObject, menu, position, firstId, lastId, flags);
+    return MAKE_HRESULT(SEVERITY_SUCCESS, 0, used);
 }
-HRESULT STDMETHODCALLTYPE InvokeCommand(IContextMenu* self, CMINVOKECOMMANDINFO* info) { return E_INVALIDARG; }
+HRESULT STDMETHODCALLTYPE InvokeCommand(IContextMenu* self, CMINVOKECOMMANDINFO* info) {
+    if (!info) return E_INVALIDARG;
+    ShelltyHandler* handler = HandlerOf(self);
+    return InvokeShelltyCommand(handler->dataObject, handler->targetFolder, info->lpVerb);
+}
 HRESULT STDMETHODCALLTYPE GetCommandString(IContextMenu* self, UINT_PTR command, UINT type, UINT* reserved,
                                            CHAR* name, UINT capacity) {
-    return S_OK;
+    return DescribeShelltyCommand(command, type, name, capacity);
 }
 
 // ---- IShellExtInit ------------------------------------------------------------
@@ -120,17 +127,20 @@ HRESULT STDMETHODCALLTYPE DragEnter(IDropTarget* self, IDataObject* dataObject, 
 }
 HRESULT STDMETHODCALLTYPE DragOver(IDropTarget* self, DWORD keys, POINTL point, DWORD* effect) { return E_NOTIMPL; }
 HRESULT STDMETHODCALLTYPE DragLeave(IDropTarget* self) { return E_NOTIMPL; }
-// Nothing moves: the files stay where they are whatever happens. Starting Pakelo
-// with the dropped files is not offered yet, so no process is started.
+// Nothing moves: the files stay where they are whatever happens. The drop
+// entry's class tells the verb; the destination comes from the drop entries'
+// place modes, never from the folder the entry lies in.
 HRESULT STDMETHODCALLTYPE Drop(IDropTarget* self, IDataObject* dataObject, DWORD keys, POINTL point, DWORD* effect) {
     if (effect) *effect = DROPEFFECT_NONE;
-    return E_INVALIDARG;
+    bool started = LaunchMainProgram(dataObject, ActiveClass == 1 ? LaunchExtract : LaunchCompress, PlaceFromOptions,
+                                     ActionMain, HandlerOf(self)->targetFolder, &SendToExtractOptions,
+                                     &SendToCompressOptions);
+    return started ? S_OK : E_INVALIDARG;
 }
 
 // ---- IShellPropSheetExt -------------------------------------------------------
-// No page is offered yet.
 HRESULT STDMETHODCALLTYPE AddPages(IShellPropSheetExt* self, LPFNSVADDPROPSHEETPAGE addPage, LPARAM parameter) {
-    return S_OK;
+    return AddShelltyOptionPage(HandlerOf(self)->dataObject, addPage, parameter);
 }
 HRESULT STDMETHODCALLTYPE ReplacePage(IShellPropSheetExt* self, EXPPS pageId, LPFNSVADDPROPSHEETPAGE replaceWith,
                                       LPARAM parameter) {

@@ -2,7 +2,8 @@
 // brackets, one a line, to its standard output, a line to its standard error,
 // and copies the argument lines to the file named by ECHO_ARGS_RECORD (the
 // capture file is deleted after a run), followed by the folder it ran in as
-// "{folder}". Exits with ECHO_ARGS_EXIT (default 0).
+// "{folder}". The command line exactly as the process received it goes to the
+// file named by ECHO_ARGS_COMMAND_LINE. Exits with ECHO_ARGS_EXIT (default 0).
 #include <windows.h>
 
 #include <cstdio>
@@ -21,6 +22,11 @@ int main(int argc, char** argv) {
         GetCurrentDirectoryA(sizeof folder, folder);
         fprintf(copy, "{%s}\n", folder);
         fclose(copy);
+    }
+    const char* lineRecord = getenv("ECHO_ARGS_COMMAND_LINE");
+    if (FILE* line = lineRecord ? fopen(lineRecord, "wb") : nullptr) {
+        fputs(GetCommandLineA(), line);
+        fclose(line);
     }
     const char* code = getenv("ECHO_ARGS_EXIT");
     return code ? atoi(code) : 0;

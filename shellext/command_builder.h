@@ -1,0 +1,42 @@
+#pragma once
+#include <windows.h>
+#include <objidl.h>
+
+#include <cstddef>
+
+#include "shellext/shellty_options.h"
+
+// The command lines that hand the shell's work to Pakelo, and their start.
+
+// What to do with the selection.
+const int LaunchExtract = 1;
+const int LaunchCompress = 2;
+// Where the destination comes from: the option record's place mode, or (any
+// other value) the folder the shell gave the handler.
+const int PlaceFromOptions = 1;
+// The action of an extraction: the main one, a test or a re-compression.
+const int ActionMain = 0;
+const int ActionTest = 1;
+const int ActionRecompress = 2;
+
+// The buffer the whole command line is built in, Pakelo's quoted path included.
+const size_t CommandLineCapacity = 65536;
+
+// Builds Pakelo's command line for the data object's files and starts Pakelo
+// with it. Pakelo's path is the value "path" of HKEY_CLASSES_ROOT\Pakelo; all
+// four option records are read again from the registry first, so `extract` and
+// `compress` (two of them) hold what was just stored. Nothing is started, and
+// false is returned, when there are no files, no path, a path or folder that
+// holds a double quote (it would end its quotes and change the command), a file
+// path too long to read whole, or a command line that does not fit.
+bool LaunchMainProgram(IDataObject* dataObject, int verb, int placeRule, int action, const char* targetFolder,
+                       const ExtractOptions* extract, const CompressOptions* compress);
+
+// Starts `program` (a full path) with `commandLine`, which begins with the
+// quoted program path, without a command interpreter and without waiting.
+// Tests replace it to see the command line instead.
+using PakeloStarter = bool (*)(const char* program, char* commandLine);
+extern PakeloStarter StartPakelo;
+// The real start; `process`, when not null, receives the process handle, which
+// the caller then closes.
+bool StartDetachedProgram(const char* program, char* commandLine, HANDLE* process);

@@ -1,0 +1,74 @@
+#include "tests/instoro/shell_request_support.h"
+
+#include "shellext/command_builder.h"
+#include "shellext/context_menu.h"
+#include "shellext/library_state.h"
+#include "shellext/shellty_options.h"
+#include "shellext/registry_tools.h"
+#include "shellext/shellty_handler.h"
+#include "tests/instoro/hdrop_data_object.h"
+
+std::vector<RecordedStart> RecordedStarts;
+// The start the library comes with, put back after recording.
+static const PakeloStarter RealStart = StartPakelo;
+
+static bool RecordStart(const char* program, char* commandLine) {
+    RecordedStarts.push_back({program, commandLine});
+    return true;
+}
+
+void RecordStarts() {
+    RecordedStarts.clear();
+    StartPakelo = RecordStart;
+}
+
+void StopRecordingStarts() {
+    StartPakelo = RealStart;
+}
+
+void* MakeInitialisedHandler(REFIID riid, const std::vector<std::string>& files, const std::string& folder,
+                             bool offerHdrop) {
+    IShellExtInit* init = nullptr;
+    if (CreateShelltyHandler(IID_IShellExtInit, (void**)&init) != S_OK) return nullptr;
+    PIDLIST_ABSOLUTE folderItem = folder.empty() ? nullptr : ILCreateFromPathW(WideFromAnsi(folder).c_str());
+    HdropDataObject* data = new HdropDataObject(files, offerHdrop);
+    init->Initialize(folderItem, data, nullptr);
+    data->Release();
+    if (folderItem) ILFree(folderItem);
+    void* wanted = nullptr;
+    init->QueryInterface(riid, &wanted);
+    init->Release();
+    return wanted;
+}
+
+void ReleaseHandler(void* handlerInterface) {
+    if (handlerInterface) ((IUnknown*)handlerInterface)->Release();
+}
+
+void SetPakeloPath(const std::string& ansiPath) {
+    if (ansiPath.empty()) {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "Pakelo", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueA(key, "path");
+            RegCloseKey(key);
+        }
+        return;
+    }
+    WriteRegistryText(HKEY_CLASSES_ROOT, "Pakelo", "path", ansiPath.c_str());
+}
+
+void SetShelltyMode(uint32_t mode) {
+    const BYTE bytes[4] = {(BYTE)mode, (BYTE)(mode >> 8), (BYTE)(mode >> 16), (BYTE)(mode >> 24)};
+    WriteRegistryBinary(HKEY_CLASSES_ROOT, "Pakelo", "ShelltyMode", bytes, sizeof bytes);
+}
+
+void ResetShelltyState() {
+    SendToExtractOptions = {};
+    SendToCompressOptions = {};
+    MenuExtractOptions = {};
+    MenuCompressOptions = {};
+    ActiveClass = 0;
+    SelectionKind = 0;
+    MenuActionCount = 0;
+    StopRecordingStarts();
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+// Shared by the tests of the shell extension's menus, drops and pages: a
+// handler set up the way the shell sets it up, and the starts of Pakelo that a
+// test records instead of starting anything.
+
+struct RecordedStart {
+    std::string program;
+    std::string commandLine;
+};
+// Every start since RecordStarts() was called; StopRecordingStarts() (also
+// after a test replaced the start itself) gives the real start back.
+extern std::vector<RecordedStart> RecordedStarts;
+void RecordStarts();
+void StopRecordingStarts();
+
+// A handler created for `riid` and initialised with the file names and
+// the folder (a real folder, or "" for none), all ANSI,, as the shell does before a menu,
+// a right-drag menu or a page. Null when it could not be made.
+void* MakeInitialisedHandler(REFIID riid, const std::vector<std::string>& files, const std::string& folder,
+                             bool offerHdrop = true);
+// Releases whichever interface of the handler it is given.
+void ReleaseHandler(void* handlerInterface);
+// Puts the process-wide state the handlers leave behind back to its load-time
+// values (option records zero, no class asked for, no menu built), so that the
+// next test, the installer's among them, starts as a freshly loaded library.
+void ResetShelltyState();
+// Pakelo's path as the installer writes it (ANSI, unquoted); "" removes it.
+void SetPakeloPath(const std::string& ansiPath);
+void SetShelltyMode(uint32_t mode);
