@@ -215,3 +215,44 @@ TEST_F(TarLibrarySafety, FilesThatAreNoTarArchives) {
     EXPECT_EQ(RunCommand(library.Tar, "-xcf \"x.tar\"", &report), ArcErrorCommand);
     EXPECT_EQ(RunCommand(library.Tar, "\"x.tar\"", &report), ArcErrorCommand);
 }
+
+TEST_F(TarLibrarySafety, RandomDamageNeverEscapesOrHangs) {
+    // A small archive with every kind of header, plain and gzip; each round
+    // changes a few bytes and runs check, listing and extraction on it.
+    TarHeaderFields folderFields;
+    folderFields.name = "dir/";
+    folderFields.type = '5';
+    std::string plain = TarMemberBytes(folderFields, "") + FileMember("dir/a.txt", CompressibleText(3000)) +
+                        TarLongNameMemberBytes(std::string(130, 'x') + ".txt", "long") +
+                        TarPaxBytes({"path=pax/name.txt", "mtime=1234567890.5"}) + FileMember("placeholder", "pax") +
+                        LinkMember("dir/hard", "dir/a.txt", '1') + TarEndBytes();
+    const std::string originals[] = {plain, GzipBytes(plain)};
+    uint32_t state = 12345;
+    auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = originals[round % 2];
+        int changes = 1 + static_cast<int>(next() % 6);
+        for (int i = 0; i < changes; ++i) {
+            size_t at = next() % bytes.size();
+            // Plain archives: mostly the header blocks, where the damage matters.
+            if (round % 2 == 0 && next() % 2) at = (next() % (bytes.size() / TarBlockSize)) * TarBlockSize + next() % 160;
+            bytes[at] = static_cast<char>(next());
+        }
+        if (next() % 5 == 0) bytes.resize(next() % bytes.size());
+        std::string root = MakeScratchFolder("tar_safety_fuzz");
+        std::string archive = root + "a.tar";
+        ASSERT_TRUE(WriteWholeFile(archive, bytes));
+        library.TarCheckArchive(archive.c_str(), 1);
+        library.TarCheckArchive(archive.c_str(), 2);
+        std::vector<ArcMemberInfo> members;
+        ListTarMembers(library, archive, &members);
+        std::string report;
+        RunCommand(library.Tar, "-xvf " + Quote(archive) + " " + Quote(root + "out\\") + " *.*", &report);
+        for (const std::string& name : FilesBelow(root))
+            ASSERT_TRUE(name == "a.tar" || name == "out" || name.compare(0, 4, "out\\") == 0)
+                << "round " << round << ": " << name << "\n" << report;
+    }
+}
