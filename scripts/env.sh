@@ -73,6 +73,16 @@ pakelo_wine() {
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver -w
   fi
+  # Wine links the user's Desktop, Documents and the like to the Unix home
+  # folder, which every prefix on the machine shares: a test that makes a
+  # shortcut on the desktop would write into the home folder and meet the
+  # files of other runs. Plain folders inside the prefix keep each run apart.
+  local folder
+  for folder in "$WINEPREFIX"/drive_c/users/*/*; do
+    if [ -L "$folder" ] && [ -d "$folder" ]; then
+      rm -f "$folder" && mkdir -p "$folder"
+    fi
+  done
   setsid wineserver -p </dev/null >/dev/null 2>&1 &
   # The first Wine program of a session starts Wine's own services, which live on
   # and would hold the standard streams of whoever started them (CTest waits for

@@ -59,8 +59,8 @@ bool LzxDecodeFrame(LzxDecoder* decoder, const uint8_t* input, size_t inputSize,
                     size_t outputSize);
 
 // The encoder: hash chains find matches within the window; each frame is one
-// verbatim block (or an uncompressed block when that is smaller), ending on a
-// 16-bit boundary so that it fills one CFDATA block.
+// verbatim or aligned-offset block (or an uncompressed block when that is
+// smaller), ending on a 16-bit boundary so that it fills one CFDATA block.
 struct LzxEncoder {
     int windowBits = 0;
     uint32_t windowSize = 0;
@@ -75,7 +75,8 @@ struct LzxEncoder {
     uint8_t mainLengths[LzxMaxMainSymbols] = {};
     uint8_t lengthLengths[LzxLengthSymbols] = {};
     bool headerWritten = false;
-    int maxChain = 48;
+    int hashBits = 0;
+    int maxChain = 32;             // Chain positions tried per search.
 };
 
 bool LzxStartEncoder(LzxEncoder* encoder, int windowBits);

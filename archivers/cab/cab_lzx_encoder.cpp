@@ -1,7 +1,7 @@
 // The LZX encoder: a hash-chain match finder with one step of lazy matching
-// over the window, one verbatim block per frame (its trees sent as
-// differences to the previous block's), or an uncompressed block when the
-// frame does not compress. Matches never cross the end of a frame, as the
+// over the window, one verbatim or aligned-offset block per frame (its trees
+// sent as differences to the previous block's), or an uncompressed block when
+// the frame does not compress. Matches never cross the end of a frame, as the
 // decoders require.
 #include <algorithm>
 #include <cstring>
@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr int HashBits = 16;
+// Hash buckets per window: about two positions per bucket in a full window,
+// so that chains over data without repeats stay short.
+int HashBitsFor(int windowBits) { return windowBits - 1; }
 constexpr size_t LazyLength = 32;   // A match this long is taken at once.
 constexpr size_t NiceLength = 128;  // A match this long ends the search.
 
@@ -48,9 +50,9 @@ void Align16(BitWriter* w) {
     if (w->count > 0) Put(w, 0, 16 - w->count);
 }
 
-uint32_t Hash3(const uint8_t* p) {
+uint32_t Hash3(const uint8_t* p, int bits) {
     uint32_t v = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
-    return (v * 2654435761u) >> (32 - HashBits);
+    return (v * 2654435761u) >> (32 - bits);
 }
 
 size_t CommonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
@@ -77,7 +79,7 @@ struct Parser {
 
     void Insert(size_t index) {
         if (index + 3 > end) return;
-        uint32_t h = Hash3(e->buffer.data() + index);
+        uint32_t h = Hash3(e->buffer.data() + index, e->hashBits);
         uint64_t position = StreamPosition(index);
         e->chain[position & (e->windowSize - 1)] = e->head[h];
         e->head[h] = static_cast<uint32_t>(position + 1);
@@ -97,10 +99,11 @@ struct Parser {
             if (best < 3) best = 0;
         }
         if (index + 3 > end) return best;
-        uint32_t h = Hash3(here);
+        uint32_t h = Hash3(here, e->hashBits);
         uint32_t candidate = e->head[h];
         Insert(index);
-        for (int tries = 0; candidate != 0 && tries < e->maxChain && best < NiceLength; ++tries) {
+        int budget = e->maxChain;
+        for (int tries = 0; candidate != 0 && tries < budget && best < NiceLength; ++tries) {
             uint64_t from = candidate - 1;
             if (from >= position || from < e->bufferStart || position - from > maxDistance) break;
             size_t fromIndex = static_cast<size_t>(from - e->bufferStart);
@@ -110,6 +113,8 @@ struct Parser {
                 if (length > best) {
                     best = length;
                     *distance = static_cast<uint32_t>(position - from);
+                    // A good match shortens the search for a better one.
+                    if (best >= LazyLength) budget = std::min(budget, tries + 4);
                 }
             }
             uint32_t next = e->chain[from & (e->windowSize - 1)];
@@ -258,14 +263,16 @@ void WriteUncompressed(LzxEncoder* e, const uint8_t* input, size_t size, const u
 bool LzxStartEncoder(LzxEncoder* e, int windowBits) {
     int slots = LzxPositionSlots(windowBits);
     if (slots == 0) return false;
-    int maxChain = e->maxChain > 0 ? e->maxChain : 48;
+    int maxChain = e->maxChain > 0 ? e->maxChain : 32;
     *e = LzxEncoder();
     e->maxChain = maxChain;
     e->windowBits = windowBits;
     e->windowSize = 1u << windowBits;
     e->positionSlots = slots;
-    e->buffer.assign(e->windowSize + 2 * LzxFrameSize, 0);
-    e->head.assign(size_t(1) << HashBits, 0);
+    // Room for two windows: the history moves down once per window of input.
+    e->buffer.assign(2 * static_cast<size_t>(e->windowSize) + 2 * LzxFrameSize, 0);
+    e->hashBits = HashBitsFor(windowBits);
+    e->head.assign(size_t(1) << e->hashBits, 0);
     e->chain.assign(e->windowSize, 0);
     return true;
 }
@@ -299,19 +306,42 @@ void LzxEncodeFrame(LzxEncoder* e, const uint8_t* input, size_t size, std::vecto
     CabBuildCodes(mainLengths, mainSymbols, mainCodes);
     CabBuildCodes(lengthLengths, LzxLengthSymbols, lengthCodes);
 
+    // Aligned-offset blocks send the low three bits of long positions through
+    // a code of their own; taken when that is shorter than sending them plain.
+    uint32_t alignedFrequencies[LzxAlignedSymbols] = {};
+    for (const Token& token : tokens)
+        if (token.extraBits >= 3) alignedFrequencies[token.extraValue & 7]++;
+    uint8_t alignedLengths[LzxAlignedSymbols];
+    uint16_t alignedCodes[LzxAlignedSymbols];
+    CabBuildCodeLengths(alignedFrequencies, LzxAlignedSymbols, 7, alignedLengths);
+    CabBuildCodes(alignedLengths, LzxAlignedSymbols, alignedCodes);
+    uint64_t plainBits = 0, alignedBits = 3 * LzxAlignedSymbols;
+    for (int i = 0; i < LzxAlignedSymbols; ++i) {
+        plainBits += 3ull * alignedFrequencies[i];
+        alignedBits += static_cast<uint64_t>(alignedLengths[i]) * alignedFrequencies[i];
+    }
+    bool aligned = alignedBits < plainBits;
+
     output->clear();
     BitWriter w{output};
     if (!e->headerWritten) Put(&w, 0, 1);  // No CALL translation.
-    Put(&w, LzxBlockVerbatim, 3);
+    Put(&w, aligned ? LzxBlockAligned : LzxBlockVerbatim, 3);
     Put(&w, static_cast<uint32_t>(size >> 8), 16);
     Put(&w, static_cast<uint32_t>(size & 0xFF), 8);
+    if (aligned)
+        for (int i = 0; i < LzxAlignedSymbols; ++i) Put(&w, alignedLengths[i], 3);
     WriteLengths(&w, mainLengths, e->mainLengths, 0, 256);
     WriteLengths(&w, mainLengths, e->mainLengths, 256, mainSymbols);
     WriteLengths(&w, lengthLengths, e->lengthLengths, 0, LzxLengthSymbols);
     for (const Token& token : tokens) {
         Put(&w, mainCodes[token.main], mainLengths[token.main]);
         if (token.footer != 0xFFFF) Put(&w, lengthCodes[token.footer], lengthLengths[token.footer]);
-        if (token.extraBits) Put(&w, token.extraValue, token.extraBits);
+        if (aligned && token.extraBits >= 3) {
+            Put(&w, token.extraValue >> 3, token.extraBits - 3);
+            Put(&w, alignedCodes[token.extraValue & 7], alignedLengths[token.extraValue & 7]);
+        } else if (token.extraBits) {
+            Put(&w, token.extraValue, token.extraBits);
+        }
     }
     Align16(&w);
 

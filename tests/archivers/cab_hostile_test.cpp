@@ -193,3 +193,40 @@ TEST(CabHostile, LzxDecoderSurvivesDamagedAndRandomFrames) {
     ASSERT_TRUE(LzxDecodeFrame(&decoder, frame.data(), frame.size(), output.data(), LzxFrameSize));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(output.data()), LzxFrameSize), text);
 }
+
+TEST(CabHostile, MutatedCabinetsNeverCrashOrHang) {
+    CabLibrary library;
+    ASSERT_TRUE(library.Loaded());
+    std::string root = MakeScratchFolder("cab_mutated");
+    PutFiles(root + "src\\", {{"a.txt", TextLikeData(90000, 81)}, {"b.bin", RandomData(3000, 82)}, {"c\\d.txt", "d"}});
+    std::mt19937 random(11);
+    for (const char* method : {"-mz", "-ml[:16]", "-ms"}) {
+        std::string good = root + "good.cab", report;
+        DeleteFileA(good.c_str());
+        ASSERT_EQ(library.RunIn(root + "src\\", std::string("-a -r ") + method + " " + Quoted(good) + " *.*", &report), 0)
+            << report;
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(good, &bytes));
+        for (int round = 0; round < 60; ++round) {
+            std::string mutated = bytes;
+            // Mostly the records at the front, sometimes anywhere.
+            for (int k = 0; k <= round % 4; ++k) {
+                size_t at = round % 3 == 0 ? random() % mutated.size() : random() % std::min<size_t>(mutated.size(), 200);
+                mutated[at] = static_cast<char>(random());
+            }
+            std::string path = root + "mutated.cab";
+            ASSERT_TRUE(WriteWholeFile(path, mutated));
+            library.checkArchive(path.c_str(), 2);
+            std::vector<ArcMemberInfo> members;
+            library.List(path, &members);
+            library.Run("-t " + Quoted(path), &report);
+            std::string out = root + "out\\";
+            library.Run("-x " + Quoted(path) + " " + Quoted(out) + " *.*", &report);
+        }
+        std::vector<std::string> outside = NamesIn(root);
+        for (const std::string& name : outside)
+            EXPECT_TRUE(name == "good.cab" || name == "mutated.cab" || name.compare(0, 3, "src") == 0 ||
+                        name.compare(0, 3, "out") == 0)
+                << method << ": " << name;
+    }
+}

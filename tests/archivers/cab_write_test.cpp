@@ -78,3 +78,38 @@ TEST_F(CabWrite, EveryMethodIsReadBackByCabextractAnd7Zip) {
         EXPECT_EQ(FilesDiffer(FilesIn(ours), files), "") << row.name;
     }
 }
+
+// Records picked from a table far back match at distances that are multiples
+// of 16, which aligned-offset blocks code cheaply; cabextract and 7-Zip must
+// decode those blocks like ours.
+TEST_F(CabWrite, AlignedOffsetBlocksAreReadByCabextractAnd7Zip) {
+    std::string root = MakeScratchFolder("cab_write_aligned");
+    const std::string table = RandomData(4096 * 16, 71);
+    std::string repeats = table;
+    for (unsigned i = 0; repeats.size() < 1000000; ++i) repeats += table.substr(((i * 2654435761u) >> 20) * 16, 16);
+    std::map<std::string, std::string> files = {{"far.bin", repeats}};
+    PutFiles(root + "src\\", files);
+    std::string cabinet = root + "aligned.cab", report;
+    ASSERT_EQ(library.RunIn(root + "src\\", "-a -ml[:21] " + Quoted(cabinet) + " \"far.bin\"", &report), 0) << report;
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(cabinet, &bytes));
+    // Every frame after the first begins with its block's type in its top three bits.
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t at = p[36] | p[37] << 8 | p[38] << 16 | static_cast<size_t>(p[39]) << 24;
+    size_t blocks = p[40] | p[41] << 8, aligned = 0;
+    for (size_t b = 0; b < blocks && at + 8 <= bytes.size(); ++b) {
+        size_t size = p[at + 4] | p[at + 5] << 8;
+        if (b > 0 && (p[at + 9] >> 5) == 2) ++aligned;
+        at += 8 + size;
+    }
+    EXPECT_GT(aligned, 0u) << "no aligned-offset block was written";
+    EXPECT_EQ(CabextractTest(cabinet), 0);
+    EXPECT_EQ(SevenZipTest(cabinet), 0);
+    std::string byCabextract = root + "cabextract\\";
+    CreateDirectoryA(byCabextract.c_str(), nullptr);
+    EXPECT_EQ(CabextractInto(cabinet, byCabextract), 0);
+    EXPECT_EQ(FilesDiffer(FilesIn(byCabextract), files), "");
+    std::string ours = root + "ours\\";
+    EXPECT_EQ(library.Run("-x " + Quoted(cabinet) + " " + Quoted(ours) + " *.*", &report), 0) << report;
+    EXPECT_EQ(FilesDiffer(FilesIn(ours), files), "");
+}
