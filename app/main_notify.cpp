@@ -33,6 +33,12 @@ static bool AnyRowSelected(HWND list) { return ListView_GetSelectedCount(list) >
 
 static LRESULT OnListNotify(HWND window, NMHDR* header) {
     switch (header->code) {
+    case LVN_KEYDOWN:
+        // The Delete key deletes the selected members, as the list's pop-up
+        // command does; not while another command runs.
+        if (((NMLVKEYDOWN*)header)->wVKey == VK_DELETE && BusyState == 0)
+            RunMenuCommand(window, IDM_DELETE_MEMBERS);
+        break;
     case LVN_COLUMNCLICK: SortByClickedColumn(window, ((NMLISTVIEW*)header)->iSubItem); break;
     case NM_RCLICK:
         if (AnyRowSelected(header->hwndFrom)) ShowContextMenuAtCursor(window, CONTEXT_MENU_LIST);

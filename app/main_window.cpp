@@ -104,16 +104,7 @@ static LRESULT OnCopyData(HWND window, const COPYDATASTRUCT* data) {
     return 0;
 }
 
-static LRESULT OnNotify(HWND window, NMHDR* header) {
-    // The Delete key in the member list deletes the selected members, as the
-    // list's pop-up command does; not while another command runs.
-    if (header->code == LVN_KEYDOWN && header->hwndFrom == ArchiveListView(window) &&
-        ((NMLVKEYDOWN*)header)->wVKey == VK_DELETE && BusyState == 0) {
-        RunMenuCommand(window, IDM_DELETE_MEMBERS);
-        return 0;
-    }
-    return HandleMainWindowNotify(window, header);
-}
+static LRESULT OnNotify(HWND window, NMHDR* header) { return HandleMainWindowNotify(window, header); }
 
 static LRESULT OnCommand(HWND window, WPARAM wParam) {
     RunMenuCommand(window, LOWORD(wParam));

@@ -24,6 +24,11 @@ struct StatusBarLayout {
 // `extension` is the format's extension (".lzh"); part 0 shows its letters.
 void FormatStatusBar(const char* extension, bool selfExtracting, int fileCount, uint64_t totalSize,
                      uint32_t archiveSize, StatusBarLayout* layout);
+// The edges are pixels of a 96-dpi screen; the status bar's font grows with the
+// screen's resolution, so the first five edges grow with it (the last one only
+// stands for the rest of the bar).
+void ScaleStatusBarEdges(StatusBarLayout* layout, int dotsPerInch);
+// Sets the parts, at the edges scaled for the status bar's screen, and their texts.
 void ShowStatusBarLayout(HWND statusBar, const StatusBarLayout& layout);
 
 // Type icons and names: the extension of a member name part as the type tables

@@ -28,8 +28,23 @@ void FormatStatusBar(const char* extension, bool selfExtracting, int fileCount, 
     FormatText(layout->texts[4], sizeof layout->texts[4], "全体圧縮率:%3llu%%", ratio);
 }
 
+void ScaleStatusBarEdges(StatusBarLayout* layout, int dotsPerInch) {
+    if (dotsPerInch <= 0) return;
+    for (int i = 0; i < 5; ++i) layout->rightEdges[i] = MulDiv(layout->rightEdges[i], dotsPerInch, 96);
+}
+
+static int ScreenDotsPerInch(HWND window) {
+    HDC dc = GetDC(window);
+    if (!dc) return 96;
+    int dotsPerInch = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(window, dc);
+    return dotsPerInch;
+}
+
 void ShowStatusBarLayout(HWND statusBar, const StatusBarLayout& layout) {
-    SendMessageA(statusBar, SB_SETPARTS, 6, (LPARAM)layout.rightEdges);
+    StatusBarLayout scaled = layout;
+    ScaleStatusBarEdges(&scaled, ScreenDotsPerInch(statusBar));
+    SendMessageA(statusBar, SB_SETPARTS, 6, (LPARAM)scaled.rightEdges);
     for (int part = 0; part < 5; ++part) SendMessageA(statusBar, SB_SETTEXTA, part, (LPARAM)layout.texts[part]);
     SendMessageA(statusBar, SB_SETTEXTA, 5, (LPARAM) "");
 }

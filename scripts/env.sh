@@ -60,10 +60,17 @@ pakelo_wine() {
     wineserver -w
     # Japanese dialog and menu fonts come from the IPA fonts.
     local key='HKCU\Software\Wine\Fonts\Replacements'
-    wine reg add "$key" /v "MS UI Gothic" /d "IPAGothic" /f >/dev/null 2>&1
+    wine reg add "$key" /v "MS UI Gothic" /d "IPAPGothic" /f >/dev/null 2>&1
     wine reg add "$key" /v "ＭＳ Ｐゴシック" /d "IPAPGothic" /f >/dev/null 2>&1
     wine reg add "$key" /v "ＭＳ ゴシック" /d "IPAGothic" /f >/dev/null 2>&1
     wine reg add "$key" /v "MS Shell Dlg" /d "IPAPGothic" /f >/dev/null 2>&1
+    wineserver -w
+  fi
+  # "MS UI Gothic", the system's menu and status-bar font, has proportional
+  # letters and digits like IPAPGothic; the fixed-pitch IPAGothic that prefixes
+  # made earlier took for it is wider and clips the status bar's texts.
+  if ! grep -q '^"MS UI Gothic"="IPAPGothic"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "MS UI Gothic" /d "IPAPGothic" /f >/dev/null 2>&1
     wineserver -w
   fi
   # Without a window manager Wine waits two seconds for one to withdraw every

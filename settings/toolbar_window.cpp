@@ -141,10 +141,15 @@ static void ShowExtractDropDown(HWND mainWindow, HWND toolbar, int command) {
     if (!menus) return;
     HMENU popup = GetSubMenu(menus, CONTEXT_MENU_EXTRACT_DROPDOWN);
     if (popup) {
+        // The button's tooltip would otherwise come up over the menu while it
+        // is open: the pointer rests on the button all the while.
+        HWND tooltips = (HWND)SendMessageA(toolbar, TB_GETTOOLTIPS, 0, 0);
+        if (tooltips) SendMessageA(tooltips, TTM_ACTIVATE, FALSE, 0);
         // Below the button, without covering it.
         TPMPARAMS place = {sizeof place, button};
         TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_VERTICAL,
                          button.left, button.bottom, mainWindow, &place);
+        if (tooltips) SendMessageA(tooltips, TTM_ACTIVATE, TRUE, 0);
     }
     DestroyMenu(menus);
 }

@@ -37,11 +37,26 @@ static HWND CreateChild(HWND parent, DWORD exStyle, const char* className, DWORD
                            (HINSTANCE)GetWindowLongPtrA(parent, GWLP_HINSTANCE), nullptr);
 }
 
+// The header sends its right click to its own parent, the list view, and the
+// list view keeps it to itself; the main window renames the column under the
+// cursor on it, so the list passes it on to the main window, once.
+static WNDPROC ListViewClassProc = nullptr;
+
+static LRESULT CALLBACK MemberListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY) {
+        const NMHDR* notify = (const NMHDR*)lParam;
+        if (notify->code == (UINT)NM_RCLICK && notify->hwndFrom == ListView_GetHeader(list))
+            return SendMessageA(GetParent(list), WM_NOTIFY, wParam, lParam);
+    }
+    return CallWindowProcA(ListViewClassProc, list, message, wParam, lParam);
+}
+
 static void CreateMemberList(HWND mainWindow) {
     const ViewSettingsBlock& view = Settings.ViewSettings;
     const ColourSettingsBlock& colours = Settings.ColourSettings;
     HWND list = CreateChild(mainWindow, 0, WC_LISTVIEWA, WS_VISIBLE | ListViewModeStyle(view.ListViewMode),
                             IDC_LIST_VIEW);
+    ListViewClassProc = (WNDPROC)SetWindowLongPtrA(list, GWLP_WNDPROC, (LONG_PTR)MemberListProc);
     DWORD extended = (DWORD)SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
     SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, extended | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
     SendMessageA(list, LVM_SETBKCOLOR, 0, colours.ListBackColour);

@@ -186,6 +186,7 @@ void ReadBlocks(CabArchive* archive, uint32_t volumeIndex, const RawFolder& raw,
         part.compressedSize = CabGet16(header + 4);
         part.uncompressedSize = CabGet16(header + 6);
         part.dataOffset = position + CabDataHeaderSize + volume->dataReserve;
+        part.reserveSize = volume->dataReserve;
         if (part.dataOffset + part.compressedSize > end) {
             NoteDamage(damage, "a data block passes the end of the cabinet");
             folder->damaged = true;

@@ -18,6 +18,7 @@ struct CabBlockPart {
     uint16_t compressedSize = 0;
     uint16_t uncompressedSize = 0;  // As the part's header says (0 for all but the last part).
     uint32_t checksum = 0;      // 0: the writer stored none.
+    uint8_t reserveSize = 0;    // Bytes of the block's reserve area, just before its data.
 };
 
 // One data block as the decoder sees it: usually one part, two or more when

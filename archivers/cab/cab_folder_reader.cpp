@@ -45,6 +45,17 @@ void CabEndFolder(CabFolderReader* reader) {
     reader->lzx.reset();
 }
 
+// Some writers include a block's reserve area in its checksum, after the two
+// size fields.
+static bool ChecksumWithReserve(CabVolume* volume, const CabBlockPart& part, const uint8_t* data) {
+    if (part.reserveSize == 0) return false;
+    uint8_t fields[4 + 255];
+    CabPut16(fields, part.compressedSize);
+    CabPut16(fields + 2, part.uncompressedSize);
+    if (!CabReadAt(&volume->file, part.dataOffset - part.reserveSize, fields + 4, part.reserveSize)) return false;
+    return CabChecksum(fields, 4 + part.reserveSize, CabChecksum(data, part.compressedSize, 0)) == part.checksum;
+}
+
 static CabDecodeStatus InflateBlock(CabFolderReader* reader, size_t inputSize, size_t outputSize) {
     // Each block is "CK" and a complete raw deflate stream.
     if (inputSize < 2 || reader->input[0] != 'C' || reader->input[1] != 'K') return CabDecodeStatus::CorruptData;
@@ -75,8 +86,8 @@ CabDecodeStatus CabReadFolderBlock(CabFolderReader* reader, size_t* size) {
         if (filled + part.compressedSize > reader->input.size() ||
             !CabReadAt(&volume->file, part.dataOffset, data, part.compressedSize))
             return CabDecodeStatus::ReadError;
-        if (part.checksum != 0 &&
-            CabDataChecksum(part.compressedSize, part.uncompressedSize, data) != part.checksum)
+        if (part.checksum != 0 && CabDataChecksum(part.compressedSize, part.uncompressedSize, data) != part.checksum &&
+            !ChecksumWithReserve(volume, part, data))
             return CabDecodeStatus::ChecksumMismatch;
         filled += part.compressedSize;
     }

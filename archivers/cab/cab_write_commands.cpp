@@ -153,13 +153,23 @@ int CabAddCommand(const ArcCommand& command, ArcReport* report) {
         CabArchive old;
         int opened = CabOpenForCommand(command, &old, report);
         if (opened != ArcOk) return opened;
-        bool sound = old.damage.empty();
-        for (const CabMember& member : old.members) sound = sound && member.unreadable.empty();
-        if (!sound || old.volumes.size() > 1) {
-            ArcReportLine(report, "%s", sound ? "Adding to a set of cabinets is not supported; nothing was added."
-                                              : "The archive is damaged; nothing was added.");
+        bool sound = old.damage.empty(), namesKept = true;
+        for (const CabMember& member : old.members) {
+            if (member.nameUnconvertible) namesKept = false;
+            else if (!member.unreadable.empty()) sound = false;
+        }
+        int refusal = !sound ? ArcErrorHeaderBroken
+                      : !namesKept ? ArcErrorUnsafeName
+                      : old.volumes.size() > 1 ? ArcErrorNotSupported
+                                               : ArcOk;
+        if (refusal != ArcOk) {
+            ArcReportLine(report, "%s; nothing was added.",
+                          refusal == ArcErrorHeaderBroken ? "The archive is damaged"
+                          : refusal == ArcErrorUnsafeName
+                              ? "A member's UTF-8 name has characters the ANSI code page lacks and cannot be kept"
+                              : "Adding to a set of cabinets is not supported");
             CabCloseArchiveFile(&old);
-            return sound ? ArcErrorNotSupported : ArcErrorHeaderBroken;
+            return refusal;
         }
         if (!ArcMakeTemporaryBeside(archivePath.c_str(), keptPath, sizeof keptPath) ||
             !CabCreateForWriting(&keptFile, keptPath)) {

@@ -37,6 +37,25 @@ bool Flush(ArcOutputFile* file) {
     return true;
 }
 
+// Creates and opens a new file named like GetTempFileName's ("arcXXXX.tmp") in
+// the folder. One create that fails on an existing name both reserves the
+// name and opens the file; GetTempFileName would need a second open.
+HANDLE CreateTemporaryIn(const std::string& folder, char* temporaryPath, size_t capacity) {
+    static LONG counter = static_cast<LONG>(GetTickCount() ^ (GetCurrentProcessId() << 8));
+    if (folder.size() + 14 >= MAX_PATH) return INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 0x10000; ++attempt) {
+        unsigned number = static_cast<unsigned>(InterlockedIncrement(&counter)) & 0xFFFF;
+        if (!ArcFormatText(temporaryPath, capacity, "%sarc%04X.tmp", folder.c_str(), number))
+            return INVALID_HANDLE_VALUE;
+        HANDLE handle = CreateFileA(temporaryPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+        if (handle != INVALID_HANDLE_VALUE) return handle;
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
 }  // namespace
 
 bool ArcMakeTemporaryBeside(const char* targetPath, char* temporaryPath, size_t capacity) {
@@ -49,30 +68,24 @@ bool ArcMakeTemporaryBeside(const char* targetPath, char* temporaryPath, size_t 
 }
 
 bool ArcReplaceWithTemporary(const char* temporaryPath, const char* targetPath) {
+    // Most targets do not exist yet: the move is tried first, because under
+    // Wine every look-up of a name that is not there reads the whole folder.
+    if (MoveFileExA(temporaryPath, targetPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) return true;
     DWORD attributes = GetFileAttributesA(targetPath);
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-        if (attributes & FILE_ATTRIBUTE_READONLY)
-            SetFileAttributesA(targetPath, attributes & ~FILE_ATTRIBUTE_READONLY);
-    }
-    if (MoveFileExA(temporaryPath, targetPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
-        return true;
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        SetFileAttributesA(targetPath, attributes);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !(attributes & FILE_ATTRIBUTE_READONLY))
+        return false;
+    SetFileAttributesA(targetPath, attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (MoveFileExA(temporaryPath, targetPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) return true;
+    SetFileAttributesA(targetPath, attributes);
     return false;
 }
 
 bool ArcCreateOutputFile(const char* finalPath, ArcOutputFile* file) {
     *file = ArcOutputFile();
     if (!ArcCopyText(file->finalPath, sizeof file->finalPath, finalPath)) return false;
-    if (!ArcMakeTemporaryBeside(finalPath, file->temporaryPath, sizeof file->temporaryPath))
-        return false;
-    file->handle = CreateFileA(file->temporaryPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file->handle == INVALID_HANDLE_VALUE) {
-        DeleteFileA(file->temporaryPath);
-        return false;
-    }
+    file->handle = CreateTemporaryIn(FolderOf(finalPath), file->temporaryPath, sizeof file->temporaryPath);
+    if (file->handle == INVALID_HANDLE_VALUE) return false;
     file->buffer = new uint8_t[BufferSize];
     return true;
 }

@@ -183,6 +183,18 @@ ArcPathStatus ArcMakeOutputPath(const char* destination, const char* memberName,
 
 bool ArcCreateFoldersFor(const char* path) {
     std::string text = path;
+    // Members mostly land in folders that exist by then: one look at the
+    // innermost folder spares a look at every folder above it.
+    size_t last = std::string::npos;
+    for (size_t i = 0; i < text.size();) {
+        size_t step = ArcCharLength(text.c_str() + i);
+        if (step == 1 && ArcIsSeparator(text[i])) last = i;
+        i += step;
+    }
+    if (last != std::string::npos && last > 0) {
+        DWORD attributes = GetFileAttributesA(text.substr(0, last).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+    }
     // Positions of every single-byte separator after the root ("C:\" or "\\server\share\").
     size_t start = 0;
     if (text.size() >= 3 && text[1] == ':' && ArcIsSeparator(text[2])) start = 3;

@@ -127,6 +127,29 @@ TEST_F(CommandLineRun, CompressVerbWithDestinationMakesTheArchiveWithoutDialog) 
     ExpectSettingsUntouched();
 }
 
+// The ZIP libraries beside the program: c# makes x.zip from x.txt and all of
+// sub (Info-ZIP tests it and lists exactly those), and e# gives back the files.
+TEST_F(CommandLineRun, ZipThroughTheCompressAndExtractVerbs) {
+    for (const char* file : {"unzip32.dll", "Zip32j.dll", "zip32.dll", "Izip32j.dll", "Zcrypt32.dll"})
+        ASSERT_TRUE(AddBuiltFile(program_, file)) << file;
+    std::string dir = data_ + "source";
+    ASSERT_TRUE(WriteWholeFile(dir + "\\x.txt", "ex\n"));
+    EXPECT_EQ(RunToEnd("c# -t1 -s0 -d\"" + dir + "\" \"" + dir + "\\x.txt\" \"" + dir + "\\sub\""), 1);
+    std::string archive = dir + "\\x.zip";
+    ASSERT_TRUE(Exists(archive));
+    EXPECT_EQ(RunUnixCommand("unzip -tqq '" + UnixPath(archive) + "' >/dev/null 2>&1"), 0);
+    std::string listing = data_ + "listing.txt";
+    ASSERT_EQ(RunUnixCommand("unzip -Z1 '" + UnixPath(archive) + "' | sort > '" + UnixPath(listing) + "'"), 0);
+    EXPECT_EQ(Read(listing), "sub/\nsub/b.txt\nx.txt\n");
+
+    std::string out = data_ + "out\\";
+    EXPECT_EQ(RunToEnd("e# -m1 -o0 -n0 -d\"" + out + "\" \"" + archive + "\""), 1);
+    EXPECT_EQ(Read(out + "x\\x.txt"), "ex\n");
+    EXPECT_EQ(Read(out + "x\\sub\\b.txt"), "world, world\n");
+    EXPECT_FALSE(Exists(out + "x\\a.txt"));
+    ExpectSettingsUntouched();
+}
+
 TEST_F(CommandLineRun, CompressVerbRefusals) {
     std::string dir = data_ + "source";
     struct Row {

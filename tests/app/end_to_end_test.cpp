@@ -1,7 +1,9 @@
 // Pakelo.exe started as its own process in a scratch program folder.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "resources/pakelo/resource_ids.h"
@@ -13,6 +15,7 @@
 #include "tests/support/pakelo/pakelo_session.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/remote_controls.h"
+#include "tests/support/remote_input.h"
 #include "tests/support/test_paths.h"
 
 static const int Timeout = 20000;
@@ -184,4 +187,94 @@ TEST(EndToEnd, SetupCommandWithoutTheLibrary) {
     EXPECT_EQ(message.owner, window);
     PressForeignButton(message, IDOK);
     EXPECT_EQ(CloseProgramWindow(&pakelo, window, Timeout), 1);
+}
+
+// Waits until the program's dialog of this caption has gone.
+static bool DialogGone(const ForeignDialog& dialog) {
+    return PumpUntil([&] { return !IsWindow(dialog.window) || !IsWindowVisible(dialog.window); }, Timeout);
+}
+
+TEST(EndToEnd, RightClickOnAColumnHeaderRenamesItForGood) {
+    std::string folder = MakeProgramFolder("e2e_rename_column");
+    const std::string renamed = "拡張子の種類";
+    {
+        RunningProgram pakelo;
+        ASSERT_TRUE(StartProgram(folder + "Pakelo.exe", "", &pakelo));
+        HWND window = WaitForProgramWindow(pakelo, PakeloWindowClass, Timeout);
+        ASSERT_TRUE(window);
+        HWND list = GetDlgItem(window, IDC_LIST_VIEW);
+        HWND header = (HWND)SendMessageA(list, LVM_GETHEADER, 0, 0);
+        // Narrow columns bring "種類" into the visible part of the header.
+        for (int i = 0; i < 7; ++i) SendMessageA(list, LVM_SETCOLUMNWIDTH, i, 20);
+        RECT column;
+        ASSERT_TRUE(HeaderItemRect(header, 7, &column));
+        POINT middle = {(column.left + column.right) / 2, (column.top + column.bottom) / 2};
+        ClientToScreen(header, &middle);
+        ASSERT_TRUE(BringToForeground(window, Timeout));
+        RightClickAt(middle);
+
+        ForeignDialog question;
+        ASSERT_TRUE(WaitForForeignDialog(pakelo.processId, Timeout, &question));
+        EXPECT_EQ(question.caption, "変更する文字列を入力してください？");
+        HWND answer = GetDlgItem(question.window, IDC_SHARED_EDIT);
+        EXPECT_EQ(WindowTextOf(answer), "種類");
+        SendMessageA(answer, WM_SETTEXT, 0, (LPARAM)renamed.c_str());
+        PressForeignButton(question, IDOK);
+        EXPECT_TRUE(DialogGone(question));
+        EXPECT_TRUE(PumpUntil([&] { return ListViewColumnTitles(list)[7] == renamed; }, Timeout)) << "renamed at once";
+        EXPECT_EQ(ListViewColumnTitles(list)[6], "ファイルパス") << "its neighbour unchanged";
+        EXPECT_EQ(CloseProgramWindow(&pakelo, window, Timeout), 1);
+    }
+    RunningProgram pakelo;
+    ASSERT_TRUE(StartProgram(folder + "Pakelo.exe", "", &pakelo));
+    HWND window = WaitForProgramWindow(pakelo, PakeloWindowClass, Timeout);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(ListViewColumnTitles(GetDlgItem(window, IDC_LIST_VIEW))[7], renamed) << "after a restart";
+    EXPECT_EQ(CloseProgramWindow(&pakelo, window, Timeout), 1);
+}
+
+// The key table becomes the accelerator table of the message loop: keys typed
+// into the window send their commands, and "Pakelo.key" rebinds them for the
+// next start.
+TEST(EndToEnd, KeysSendTheirCommandsAndFollowARebindingAfterARestart) {
+    std::string folder = MakeProgramFolder("e2e_keys");
+    auto pressAndWaitForTheOpenDialog = [&](const RunningProgram& pakelo, HWND window,
+                                            std::initializer_list<WORD> keys, const char* row) {
+        ASSERT_TRUE(BringToForeground(window, Timeout)) << row;
+        PressKeys(keys);
+        ForeignDialog open;
+        ASSERT_TRUE(WaitForForeignDialog(pakelo.processId, Timeout, &open)) << row;
+        EXPECT_EQ(open.caption, "開く書庫を選んでくださいっと") << row;
+        PressForeignButton(open, IDCANCEL);
+        EXPECT_TRUE(DialogGone(open)) << row;
+    };
+    {
+        RunningProgram pakelo;
+        ASSERT_TRUE(StartProgram(folder + "Pakelo.exe", "", &pakelo));
+        HWND window = WaitForProgramWindow(pakelo, PakeloWindowClass, Timeout);
+        ASSERT_TRUE(window);
+        pressAndWaitForTheOpenDialog(pakelo, window, {VK_CONTROL, 'O'}, "default Ctrl+O");
+        EXPECT_EQ(CloseProgramWindow(&pakelo, window, Timeout), 1);
+    }
+    // As the key page would leave it: open on F7, and Ctrl+O now ends the program.
+    std::string keys;
+    ASSERT_TRUE(ReadWholeFile(folder + "config\\Pakelo.key", &keys));
+    ASSERT_EQ(keys.size(), 96u);
+    const char openOnF7[6] = {0x01, 0, VK_F7, 0, (char)(40011 & 0xFF), (char)(40011 >> 8)};
+    const char exitOnCtrlO[6] = {0x09, 0, 'O', 0, (char)(40001 & 0xFF), (char)(40001 >> 8)};
+    keys.replace(0 * 6, 6, openOnF7, 6);
+    keys.replace(5 * 6, 6, exitOnCtrlO, 6);
+    ASSERT_TRUE(WriteWholeFile(folder + "config\\Pakelo.key", keys));
+
+    RunningProgram pakelo;
+    ASSERT_TRUE(StartProgram(folder + "Pakelo.exe", "", &pakelo));
+    HWND window = WaitForProgramWindow(pakelo, PakeloWindowClass, Timeout);
+    ASSERT_TRUE(window);
+    pressAndWaitForTheOpenDialog(pakelo, window, {VK_F7}, "rebound F7");
+    ASSERT_TRUE(BringToForeground(window, Timeout));
+    PressKeys({VK_CONTROL, 'O'});
+    EXPECT_EQ(WaitForProgramExit(&pakelo, Timeout), 1) << "Ctrl+O sends the exit command now";
+    std::string saved;
+    ASSERT_TRUE(ReadWholeFile(folder + "config\\Pakelo.key", &saved));
+    EXPECT_EQ(saved, keys) << "the rebinding is kept";
 }

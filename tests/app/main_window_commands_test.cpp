@@ -1,18 +1,24 @@
-// The System and Help menus' own commands, driven inside the test program.
+// The commands of the System and Help menus and of the list's pop-up that
+// need no archive operation of their own, driven inside the test program.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
 
 #include <string>
 
+#include "app/file_commands.h"
 #include "app/main_window.h"
 #include "archive/current_archive.h"
 #include "resources/pakelo/resource_ids.h"
+#include "settings/history_file.h"
 #include "settings/settings.h"
+#include "tests/app/archive_fixture.h"
 #include "tests/support/dialog_robot.h"
+#include "tests/support/import_patch.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/pakelo/pakelo_session.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/remote_controls.h"
 #include "tests/support/test_paths.h"
 
 // The shell runs nothing for a help file that is not there: a warning, and
@@ -62,4 +68,107 @@ TEST(MainWindowCommands, OpenCommandWarnsAboutAFileThatIsNoArchive) {
         EXPECT_EQ(pakelo.Close(), 1);
     }
     SetCurrentDirectoryA(saved);
+}
+
+static bool MenuGreyed(HWND window, int command) {
+    return (GetMenuState(GetMenu(window), command, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) != 0;
+}
+
+TEST(MainWindowCommands, CloseCommandEmptiesTheWindowAndGreysTheArchiveCommands) {
+    KeepCurrentFolder keep;
+    PakeloSession pakelo;
+    ASSERT_EQ(pakelo.Start(FolderWithArchive("close_command")), StartupContinues);
+    HWND window = pakelo.window();
+    const std::string archive = std::string(ProgramFolder) + "data.lzh";
+    OpenQuietly(window, archive);
+    HWND statusBar = GetDlgItem(window, IDC_STATUS_BAR);
+    ASSERT_EQ(StatusBarTexts(statusBar).size(), 6u);
+
+    // The second time nothing is open, and nothing changes.
+    for (const char* row : {"open archive", "nothing open"}) {
+        SendMessageA(window, WM_COMMAND, IDM_CLOSE_ARCHIVE, 0);
+        EXPECT_FALSE(CurrentArchive.IsOpen) << row;
+        EXPECT_EQ(WindowTextOf(window), "Pakelo") << row;
+        EXPECT_TRUE(ListViewRows(GetDlgItem(window, IDC_LIST_VIEW), 1).empty()) << row;
+        EXPECT_TRUE(TreeViewItems(GetDlgItem(window, IDC_TREE_VIEW)).empty()) << row;
+        EXPECT_EQ(StatusBarTexts(statusBar), std::vector<std::string>{""}) << row << ": one empty part";
+        for (int command : {IDM_CLOSE_ARCHIVE, IDM_EXTRACT_ALL, IDM_MAKE_SFX, IDM_RECOMPRESS, IDM_TEST_ARCHIVE}) {
+            EXPECT_TRUE(MenuGreyed(window, command)) << row << " menu " << command;
+            EXPECT_FALSE(SendMessageA(GetDlgItem(window, IDC_TOOLBAR), TB_ISBUTTONENABLED, command, 0))
+                << row << " button " << command;
+        }
+        EXPECT_STREQ(HistoryList[0], archive.c_str()) << row << ": the history keeps the archive";
+    }
+    EXPECT_EQ(pakelo.Close(), 1);
+}
+
+// What the program asks of the shell, recorded instead of carried out: the
+// home page would start a browser.
+struct ShellRequest {
+    HWND owner;
+    bool defaultVerb;
+    std::string file;
+    bool noParameters;
+    int show;
+};
+static std::vector<ShellRequest> ShellRequests;
+static INT_PTR ShellAnswer = 0;
+
+static HINSTANCE WINAPI RecordShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR,
+                                           INT show) {
+    ShellRequests.push_back({owner, verb == nullptr, file ? file : "", parameters == nullptr, show});
+    return (HINSTANCE)ShellAnswer;
+}
+
+TEST(MainWindowCommands, HomePageCommandAsksTheShellToOpenTheAddress) {
+    ImportPatch patch("shell32.dll", "ShellExecuteA", (void*)RecordShellExecute);
+    ASSERT_TRUE(patch.applied());
+    PakeloSession pakelo;
+    ASSERT_EQ(pakelo.Start(MakeScratchFolder("home_page")), StartupContinues);
+    HWND window = pakelo.window();
+    ASSERT_EQ(std::string(HomePageAddress).rfind("https://", 0), 0u) << HomePageAddress;
+    // A shell that cannot open it (no browser) gets no message: the robot fails
+    // the test on any dialog.
+    const struct {
+        const char* name;
+        INT_PTR answer;
+    } rows[] = {{"shell opens it", 42}, {"shell fails", SE_ERR_NOASSOC}};
+    for (const auto& row : rows) {
+        DialogRobot robot;
+        ShellRequests.clear();
+        ShellAnswer = row.answer;
+        SendMessageA(window, WM_COMMAND, IDM_HOME_PAGE, 0);
+        ASSERT_EQ(ShellRequests.size(), 1u) << row.name;
+        const ShellRequest& request = ShellRequests[0];
+        EXPECT_EQ(request.file, HomePageAddress) << row.name;
+        EXPECT_TRUE(request.defaultVerb) << row.name;
+        EXPECT_TRUE(request.noParameters) << row.name;
+        EXPECT_EQ(request.show, SW_SHOWNORMAL) << row.name;
+        EXPECT_EQ(request.owner, window) << row.name;
+        EXPECT_TRUE(robot.Seen().empty()) << row.name;
+    }
+    EXPECT_EQ(pakelo.Close(), 1);
+}
+
+TEST(MainWindowCommands, SelectAllSelectsEveryRowOnlyWhileTheListHasTheFocus) {
+    KeepCurrentFolder keep;
+    PakeloSession pakelo;
+    ASSERT_EQ(pakelo.Start(FolderWithArchive("select_all")), StartupContinues);
+    HWND window = pakelo.window();
+    OpenQuietly(window, std::string(ProgramFolder) + "data.lzh");
+    HWND list = GetDlgItem(window, IDC_LIST_VIEW);
+    ASSERT_EQ(ListView_GetItemCount(list), 3);
+    const struct {
+        const char* name;
+        int focus;
+        int selected;
+    } rows[] = {{"tree has the focus", IDC_TREE_VIEW, 0}, {"list has the focus", IDC_LIST_VIEW, 3}};
+    for (const auto& row : rows) {
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+        SetFocus(GetDlgItem(window, row.focus));
+        ASSERT_EQ(GetFocus(), GetDlgItem(window, row.focus)) << row.name;
+        SendMessageA(window, WM_COMMAND, IDM_SELECT_ALL, 0);
+        EXPECT_EQ(ListView_GetSelectedCount(list), (UINT)row.selected) << row.name;
+    }
+    EXPECT_EQ(pakelo.Close(), 1);
 }

@@ -11,6 +11,7 @@
 #include "archive/current_archive.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
+#include "tests/app/archive_fixture.h"
 #include "tests/support/dialog_robot.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/pakelo/pakelo_session.h"
@@ -45,33 +46,6 @@ static std::vector<std::string> ListColumn(HWND window, int column) {
     std::vector<std::string> texts;
     for (const auto& row : ListViewRows(GetDlgItem(window, IDC_LIST_VIEW), 9)) texts.push_back(row[(size_t)column]);
     return texts;
-}
-
-// Removing the work folder at shutdown leaves the current folder in the
-// program folder; with unlha32.dll there, later sessions of this test program
-// would find the library through it. Each archive test puts it back.
-struct KeepCurrentFolder {
-    char saved[MAX_PATH] = {};
-    KeepCurrentFolder() { GetCurrentDirectoryA(MAX_PATH, saved); }
-    ~KeepCurrentFolder() { SetCurrentDirectoryA(saved); }
-};
-
-// An LZH archive of three files with distinct sizes; the program folder holds
-// the LZH library.
-static std::string FolderWithArchive(const std::string& name) {
-    std::string folder = MakeProgramFolder(name, {"unlha32.dll"});
-    std::string source = UnixPath(folder) + "src";
-    EXPECT_EQ(RunUnixCommand("set -e; mkdir -p '" + source + "/docs'; cd '" + source +
-                             "'; head -c 3000 /dev/urandom > big.bin; printf 'hello hello hello' > a.txt; "
-                             "printf 1 > docs/c.txt; jlha a ../data.lzh big.bin a.txt docs/c.txt >/dev/null 2>&1"),
-              0);
-    return folder;
-}
-
-static void OpenQuietly(HWND window, const std::string& archive) {
-    Settings.BehaviourSettings.ShowOpenProgress = 0;
-    ASSERT_EQ(OpenArchive(window, archive.c_str()), 1) << archive;
-    PumpMessages(50);
 }
 
 TEST(MainWindowSplitter, DragStopsThreePixelsFromEitherEdge) {

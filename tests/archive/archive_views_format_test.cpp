@@ -54,6 +54,26 @@ TEST(ArchiveViewsStatusBar, PartsAndEdgesPerFormatAndSelfExtraction) {
     }
 }
 
+TEST(ArchiveViewsStatusBar, EdgesGrowWithTheScreenResolution) {
+    const struct {
+        const char* name;
+        bool sfx;
+        int dotsPerInch;
+        int edges[6];
+    } rows[] = {
+        {"96 dpi keeps the pixels", false, 96, {38, 138, 280, 420, 514, 2000}},
+        {"120 dpi, large fonts", false, 120, {48, 173, 350, 525, 643, 2000}},
+        {"144 dpi, self-extracting", true, 144, {102, 252, 465, 675, 816, 2000}},
+        {"no resolution known", false, 0, {38, 138, 280, 420, 514, 2000}},
+    };
+    for (const auto& row : rows) {
+        StatusBarLayout layout;
+        FormatStatusBar(".lzh", row.sfx, 1, 1, 1, &layout);
+        ScaleStatusBarEdges(&layout, row.dotsPerInch);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(layout.rightEdges[i], row.edges[i]) << row.name << " edge " << i;
+    }
+}
+
 static ArchiveEntry MakeEntry(const char* name, uint32_t original, uint32_t packed, uint16_t ratio,
                               const char* method, uint16_t date, uint16_t time) {
     ArchiveEntry entry = {};

@@ -1,21 +1,20 @@
-// The compress commands: 40094 "ファイルを圧縮..." through Pakelo's own main
-// window started inside the test program, with the open dialog filled in as
-// a user would, and the source list that 40095 "フォルダを圧縮..." makes of the
-// chosen folder.
+// The compress commands: 40094 "ファイルを圧縮..." through Pakelo.exe started
+// as its own process, with the open dialog filled in as a user would, and the
+// source list that 40095 "フォルダを圧縮..." makes of the chosen folder.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <commdlg.h>
 
 #include <string>
 
 #include "archive/compress_commands.h"
-#include "archive/current_archive.h"
-#include "common/file_utils.h"
+#include "common/text.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "tests/archive/compress_fixture.h"
-#include "tests/support/dialog_watcher.h"
-#include "tests/support/pakelo/pakelo_session.h"
+#include "tests/support/foreign_dialogs.h"
+#include "tests/support/message_pump.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/remote_controls.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -27,17 +26,33 @@ const FileTree Sources = {
     {"docs\\c.txt", "charlie"},
 };
 
+// Pakelo.exe as its own process in a scratch program folder, with the
+// compression settings at known values (LZH, beside the sources, no result
+// report, no progress, no sound). The open dialog runs in a fresh process:
+// in a test program that has already run many tests, Wine's RPC server thread,
+// started when the dialog's shell view registers itself as a drop target,
+// deadlocks and the dialog never returns.
 class CompressCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = MakeScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = MakeProgramFolder(::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                                   {"Pakelo.exe", "unlha32.dll"});
         in = folder + "in\\";
         CreateDirectoryA(in.c_str(), nullptr);
         ASSERT_TRUE(WriteTree(in, Sources));
-        SetDllDirectoryA(BuildBinFolder().c_str());
-        ASSERT_EQ(pakelo.Start(folder), StartupContinues);
-        window = pakelo.window();
-        if (CurrentArchive.IsOpen) CloseArchive(window, 0);  // Left by an earlier session.
+        ASSERT_TRUE(WriteProgramSettings());
+    }
+
+    // The settings file of the program folder, written by the settings code of
+    // this test program; its own settings are left as they were.
+    bool WriteProgramSettings() {
+        SettingsRecord saved = Settings;
+        char savedConfig[MAX_PATH];
+        CopyText(savedConfig, ConfigFolder);
+        std::string config = folder + "config\\";
+        CreateDirectoryA(config.c_str(), nullptr);
+        CopyText(ConfigFolder, config.c_str());
+        LoadSettings();  // The defaults: there is no file yet.
         BehaviourSettingsBlock& behaviour = Settings.BehaviourSettings;
         behaviour.ShowOpenProgress = 0;
         behaviour.ShowResult = 0;
@@ -45,59 +60,52 @@ protected:
         behaviour.CompressFormat = 0;
         behaviour.CompressPlaceMode = 2;
         behaviour.MakeSelfExtracting = 0;
-    }
-    void TearDown() override {
-        if (pakelo.running()) pakelo.Close();
-        SetDllDirectoryA(nullptr);
+        SaveSettings();
+        Settings = saved;
+        CopyText(ConfigFolder, savedConfig);
+        return GetFileAttributesA((config + "Pakelo.cfg").c_str()) != INVALID_FILE_ATTRIBUTES;
     }
 
     std::string folder, in;
-    PakeloSession pakelo;
-    HWND window = nullptr;
 };
 
 // The open dialog first goes to the sources' folder (a folder typed as the
-// name and confirmed), then takes two names.
-// Disabled: run after the other tests of this program, Wine's file dialog stops
-// responding while it lists its starting folder (the folder a previous test
-// left current), and the test never ends. It passes when run on its own
-// (--gtest_also_run_disabled_tests --gtest_filter=CompressCommands.*).
-TEST_F(CompressCommands, DISABLED_FilesCommandCompressesTheChosenFiles) {
-    // The file dialog is driven as a user would: the folder typed into the name
-    // box opens it, and once the dialog shows that folder (which may take a while
-    // on a loaded machine) the two names are typed. A watchdog cancels the
-    // dialog if it never gets there, so the test fails instead of hanging.
-    static std::string names, folder;
-    static int ticks;
-    names = "\"a.txt\" \"b.txt\"";
-    folder = in;
-    ticks = 0;
-    std::string title;
-    DialogWatcher watcher([&](HWND dialog) {
-        if (!title.empty()) return IDCANCEL;  // Nothing else is expected.
-        title = WindowText(dialog);
-        SetDlgItemTextA(dialog, 0x47C, in.c_str());  // cmb13, the file name box.
-        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-        SetTimer(dialog, 1, 100, [](HWND timed, UINT, UINT_PTR id, DWORD) {
-            char shown[MAX_PATH] = {};
-            SendMessageA(timed, CDM_GETFOLDERPATH, sizeof shown, (LPARAM)shown);
-            std::string expected = folder.substr(0, folder.size() - 1);  // Without its backslash.
-            if (lstrcmpiA(shown, expected.c_str()) == 0) {
-                KillTimer(timed, id);
-                SetDlgItemTextA(timed, 0x47C, names.c_str());
-                PostMessageA(timed, WM_COMMAND, IDOK, 0);
-            } else if (++ticks > 300) {
-                KillTimer(timed, id);
-                PostMessageA(timed, WM_COMMAND, IDCANCEL, 0);
-            }
-        });
-        return 0;
-    });
-    SendMessageA(window, WM_COMMAND, IDM_COMPRESS_FILES, 0);
-    EXPECT_EQ(title, "圧縮するファイルはどれどれ？");
-    EXPECT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_TRUE(LzhHolds(in + "a.lzh", {{"a.txt", "alpha"}, {"b.txt", Sources.at("b.txt")}})) << watcher.Describe();
-    EXPECT_EQ(std::string(CurrentArchive.ArchivePath), in + "a.lzh");
+// name and confirmed), then takes two names; the archive is made beside them
+// and opened.
+TEST_F(CompressCommands, FilesCommandCompressesTheChosenFiles) {
+    const int Timeout = 20000;
+    RunningProgram pakelo;
+    ASSERT_TRUE(StartProgram(folder + "Pakelo.exe", "", &pakelo));
+    HWND window = WaitForProgramWindow(pakelo, PakeloWindowClass, Timeout);
+    ASSERT_TRUE(window);
+    PostMessageA(window, WM_COMMAND, IDM_COMPRESS_FILES, 0);
+
+    ForeignDialog chooser;
+    ASSERT_TRUE(WaitForForeignDialog(pakelo.processId, Timeout, &chooser));
+    EXPECT_EQ(chooser.caption, "圧縮するファイルはどれどれ？");
+    // The folder typed into the name box (cmb13) opens it; once the dialog
+    // shows it (which may take a while on a loaded machine) the names follow.
+    SetDlgItemTextA(chooser.window, 0x47C, in.c_str());
+    PressForeignButton(chooser, IDOK);
+    std::string expected = in.substr(0, in.size() - 1);  // Shown without its backslash.
+    std::string shown;
+    bool arrived = PumpUntil(
+        [&] {
+            shown = FileDialogFolder(chooser.window);
+            return lstrcmpiA(shown.c_str(), expected.c_str()) == 0;
+        },
+        Timeout);
+    ASSERT_TRUE(arrived) << "the dialog shows " << shown;
+    SetDlgItemTextA(chooser.window, 0x47C, "\"a.txt\" \"b.txt\"");
+    PressForeignButton(chooser, IDOK);
+
+    // Compressed, then opened: the list shows the two members.
+    HWND list = GetDlgItem(window, IDC_LIST_VIEW);
+    EXPECT_TRUE(PumpUntil([&] { return ListViewRows(list, 1).size() == 2; }, Timeout));
+    ForeignDialog unexpected;
+    EXPECT_FALSE(WaitForForeignDialog(pakelo.processId, 0, &unexpected)) << unexpected.caption << ": " << unexpected.text;
+    EXPECT_EQ(CloseProgramWindow(&pakelo, window, Timeout), 1);
+    EXPECT_TRUE(LzhHolds(in + "a.lzh", {{"a.txt", "alpha"}, {"b.txt", Sources.at("b.txt")}}));
 }
 
 TEST(CompressChosenFolderList, FolderBecomesItsNameWithWildcardBelowItsParent) {

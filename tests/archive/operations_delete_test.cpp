@@ -2,10 +2,12 @@
 // rebuilding the archive (asked once per member), the refusals, and the safe
 // replacement of the archive by the rebuilt one.
 //
-// No bundled library but unlha32.dll can write an archive yet, so the rebuild
-// runs for a CAB archive whose driver slot holds an LZH driver: the archive
-// data.cab is an LZH file, listed, extracted and rebuilt by unlha32.dll, while
-// the program takes the path of every format that is not LZH.
+// ZIP archives made by Info-ZIP are rebuilt through the bundled ZIP libraries
+// and checked with Info-ZIP afterwards. The other rebuilt formats have no
+// writing library here, so their path also runs for a CAB archive whose driver
+// slot holds an LZH driver: the archive data.cab is an LZH file, listed,
+// extracted and rebuilt by unlha32.dll, while the program takes the path of
+// every format that is not LZH.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -64,6 +66,26 @@ HANDLE HoldOpen(const std::string& path) {
     return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
+// The members of a ZIP archive as Info-ZIP tests and extracts them, compared
+// with `expected`.
+::testing::AssertionResult ZipHolds(const std::string& archive, const FileTree& expected) {
+    static int run = 0;
+    std::string out = MakeScratchFolder("unzip_out_" + std::to_string(++run));
+    if (RunUnixCommand("unzip -tqq '" + UnixPath(archive) + "' >/dev/null 2>&1") != 0)
+        return ::testing::AssertionFailure() << "unzip -t fails for " << archive;
+    if (RunUnixCommand("unzip -qq '" + UnixPath(archive) + "' -d '" + UnixPath(out) + "' </dev/null") != 0)
+        return ::testing::AssertionFailure() << "unzip cannot extract " << archive;
+    return TreeEquals(out, expected);
+}
+
+// The member names Info-ZIP lists, one per line.
+std::string ZipNames(const std::string& archive) {
+    static int run = 0;
+    std::string listing = MakeScratchFolder("unzip_names_" + std::to_string(++run)) + "names.txt";
+    RunUnixCommand("unzip -Z1 '" + UnixPath(archive) + "' | sort > '" + UnixPath(listing) + "'");
+    return FileBytes(listing);
+}
+
 class DeleteMembersTest : public CompressSession {
 protected:
     // The archive of Members, packed by jlha, under the given name.
@@ -89,6 +111,18 @@ protected:
             }
         }
         ASSERT_EQ(selected, (int)names.size());
+    }
+
+    // The archive of Members, packed by Info-ZIP (with the folder entry pkg/).
+    std::string MakeZipArchive(const std::string& name) {
+        std::string source = folder + "zip_src\\";
+        CreateDirectoryA(source.c_str(), nullptr);
+        if (!WriteTree(source, Members)) return "";
+        std::string archive = folder + name;
+        if (RunUnixCommand("cd '" + UnixPath(source) + "' && zip -q -r '" + UnixPath(archive) +
+                           "' a.txt b.txt c.txt pkg") != 0)
+            return "";
+        return archive;
     }
 
     // The CAB slot of the driver table reads and writes LZH.
@@ -143,6 +177,70 @@ TEST_F(DeleteMembersTest, RebuildAsksOncePerMemberAndKeepsTheRefusedOnes) {
     EXPECT_EQ(Settings.BehaviourSettings.MakeSelfExtracting, 1) << "put back";
     EXPECT_FALSE(FileExists(WorkFolder)) << "the WorkFolder is emptied";
     EXPECT_EQ(FilesStartingWith(folder, "pkl"), 0) << "no copy left beside the archive";
+}
+
+TEST_F(DeleteMembersTest, ZipRebuildDropsTheConfirmedMembersAndShowsTheArchiveAgain) {
+    ASSERT_TRUE(ComponentPresent(ComponentZip32));
+    Settings.ArchiveOptions.ZipLevel = 6;
+    Settings.BehaviourSettings.CompressFormat = FormatLzh;
+    std::string archive = MakeZipArchive("data.zip");
+    Open(archive);
+    ASSERT_EQ(CurrentArchive.FormatId, FormatZip);
+    const int rowsBefore = ListView_GetItemCount(ArchiveListView(window));
+    Select({"b.txt", "pkg\\d.txt"});
+    DialogWatcher watcher([](HWND) { return IDYES; });
+    DeleteSelectedMembers(window);
+
+    ASSERT_EQ(watcher.seen().size(), 2u) << watcher.Describe();
+    for (const SeenDialog& seen : watcher.seen()) EXPECT_EQ(seen.messageText, DeleteQuestion) << seen.caption;
+    EXPECT_TRUE(ZipHolds(archive, Without(Members, {"b.txt", "pkg\\d.txt"})));
+    EXPECT_EQ(ZipNames(archive), "a.txt\nc.txt\npkg/\npkg/e.txt\n");
+    EXPECT_EQ(CurrentArchive.IsOpen, 1) << "the archive is shown again";
+    EXPECT_EQ(CurrentArchive.FormatId, FormatZip);
+    EXPECT_EQ(ListView_GetItemCount(ArchiveListView(window)), rowsBefore - 2);
+    EXPECT_EQ(Settings.BehaviourSettings.CompressFormat, FormatLzh) << "put back";
+    EXPECT_FALSE(FileExists(WorkFolder)) << "the WorkFolder is emptied";
+    EXPECT_EQ(FilesStartingWith(folder, "pkl"), 0) << "no copy left beside the archive";
+}
+
+// Failures after the members were extracted and confirmed: the writing
+// library cannot be loaded any more, or another program holds the archive
+// open so that the rebuilt one cannot take its place.
+TEST_F(DeleteMembersTest, ZipRebuildFailureKeepsTheOldArchive) {
+    struct Row {
+        const char* name;
+        bool libraryGone;
+        const char* caption;  // Of the message after the question.
+        const char* text;     // A part of it.
+    };
+    const Row rows[] = {
+        {"Zip32j.dll gone before the rebuild", true, "超警告", "Zip32j.dll"},
+        {"archive held open by another program", false, "警告", "元の書庫はそのまま残っています"},
+    };
+    for (const Row& row : rows) {
+        std::string archive = MakeZipArchive(std::string("keep_") + (row.libraryGone ? "lib" : "held") + ".zip");
+        Open(archive);
+        const std::string before = FileBytes(archive);
+        ASSERT_FALSE(before.empty()) << row.name;
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        DialogWatcher watcher([&](HWND dialog) {
+            if (WindowText(dialog) != "a.txt") return IDOK;
+            // The members are extracted by now; the rebuild comes next.
+            if (row.libraryGone) SetDllDirectoryA(nullptr);
+            else holder = HoldOpen(archive);
+            return IDYES;
+        });
+        EXPECT_EQ(DeleteFromArchive(window, "\"a.txt\" "), 0) << row.name;
+        if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+        SetDllDirectoryA(BuildBinFolder().c_str());
+        ASSERT_EQ(watcher.seen().size(), 2u) << row.name << " " << watcher.Describe();
+        EXPECT_EQ(watcher.seen()[1].caption, row.caption) << row.name;
+        EXPECT_NE(watcher.seen()[1].messageText.find(row.text), std::string::npos) << row.name << " " << watcher.Describe();
+        EXPECT_EQ(FileBytes(archive), before) << row.name;
+        EXPECT_TRUE(ZipHolds(archive, Members)) << row.name;
+        EXPECT_EQ(FilesStartingWith(folder, "pkl"), 0) << row.name;
+        EXPECT_FALSE(FileExists(WorkFolder)) << row.name;
+    }
 }
 
 TEST_F(DeleteMembersTest, RebuildWithEveryAnswerNoKeepsEveryMember) {

@@ -2,8 +2,11 @@
 // extraction give back exactly what went in.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
+#include "archivers/cab/cab_file.h"
+#include "archivers/cab/cab_format.h"
 #include "tests/archivers/cab_library.h"
 #include "tests/archivers/unlha_library.h"
 #include "tests/archivers/zip_test_files.h"
@@ -63,4 +66,75 @@ TEST_F(CabRead, CabinetsOfGcabListTestAndExtract) {
         std::map<std::string, std::string> deepOnly = {{"deep.txt", "deep"}};
         EXPECT_EQ(FilesDiffer(FilesIn(flat), deepOnly), "") << row.name;
     }
+}
+
+// Reserve areas in the header, the folder and every block are skipped; a
+// block's checksum may leave its reserve out (as most writers do) or take it
+// in after the size fields.
+TEST_F(CabRead, ReserveAreasAreSkippedAndEitherChecksumIsAccepted) {
+    const std::string first = TextLikeData(32768, 5), second = "tail of the file";
+    auto put16 = [](std::string* out, uint16_t v) {
+        out->push_back(static_cast<char>(v));
+        out->push_back(static_cast<char>(v >> 8));
+    };
+    auto put32 = [&](std::string* out, uint32_t v) {
+        put16(out, static_cast<uint16_t>(v));
+        put16(out, static_cast<uint16_t>(v >> 16));
+    };
+    const std::string headerReserve(20, 'H'), folderReserve(4, 'F'), blockReserve(6, 'B');
+    std::string records;
+    put32(&records, static_cast<uint32_t>(first.size() + second.size()));
+    put32(&records, 0);
+    put16(&records, 0);
+    put16(&records, 0x5A21);
+    put16(&records, 0x6000);
+    put16(&records, 0x20);
+    records += std::string("reserved.txt") + '\0';
+    std::string blocks;
+    for (int b = 0; b < 2; ++b) {
+        const std::string& data = b == 0 ? first : second;
+        uint8_t sizes[4 + 6];
+        CabPut16(sizes, static_cast<uint16_t>(data.size()));
+        CabPut16(sizes + 2, static_cast<uint16_t>(data.size()));
+        memcpy(sizes + 4, blockReserve.data(), blockReserve.size());
+        uint32_t dataSum = CabChecksum(reinterpret_cast<const uint8_t*>(data.data()), data.size(), 0);
+        put32(&blocks, CabChecksum(sizes, b == 0 ? 4 : 10, dataSum));  // Without, then with the reserve.
+        put16(&blocks, static_cast<uint16_t>(data.size()));
+        put16(&blocks, static_cast<uint16_t>(data.size()));
+        blocks += blockReserve + data;
+    }
+    uint32_t foldersAt = 36 + 4 + static_cast<uint32_t>(headerReserve.size());
+    uint32_t filesAt = foldersAt + 8 + static_cast<uint32_t>(folderReserve.size());
+    uint32_t dataAt = filesAt + static_cast<uint32_t>(records.size());
+    std::string cabinet = "MSCF";
+    put32(&cabinet, 0);
+    put32(&cabinet, dataAt + static_cast<uint32_t>(blocks.size()));
+    put32(&cabinet, 0);
+    put32(&cabinet, filesAt);
+    put32(&cabinet, 0);
+    cabinet += "\x03\x01";
+    put16(&cabinet, 1);
+    put16(&cabinet, 1);
+    put16(&cabinet, CabFlagReservePresent);
+    put16(&cabinet, 7);
+    put16(&cabinet, 0);
+    put16(&cabinet, static_cast<uint16_t>(headerReserve.size()));
+    cabinet.push_back(static_cast<char>(folderReserve.size()));
+    cabinet.push_back(static_cast<char>(blockReserve.size()));
+    cabinet += headerReserve;
+    put32(&cabinet, dataAt);
+    put16(&cabinet, 2);
+    put16(&cabinet, CabCompressionStored);
+    cabinet += folderReserve + records + blocks;
+
+    std::string folder = MakeScratchFolder("cab_read_reserve");
+    ASSERT_TRUE(WriteWholeFile(folder + "reserved.cab", cabinet));
+    EXPECT_TRUE(library.checkArchive((folder + "reserved.cab").c_str(), 2));
+    std::string report;
+    EXPECT_EQ(library.Run("-x " + Quoted(folder + "reserved.cab") + " " + Quoted(folder + "out\\") + " *.*", &report),
+              0)
+        << report;
+    std::string text;
+    EXPECT_TRUE(ReadWholeFile(folder + "out\\reserved.txt", &text));
+    EXPECT_TRUE(text == first + second);
 }

@@ -113,3 +113,62 @@ TEST_F(CabWrite, AlignedOffsetBlocksAreReadByCabextractAnd7Zip) {
     EXPECT_EQ(library.Run("-x " + Quoted(cabinet) + " " + Quoted(ours) + " *.*", &report), 0) << report;
     EXPECT_EQ(FilesDiffer(FilesIn(ours), files), "");
 }
+
+TEST_F(CabWrite, AddingKeepsTheMembersAndReplacesThoseOfTheSameName) {
+    std::string root = MakeScratchFolder("cab_write_add");
+    std::string src = root + "src\\", cabinet = root + "data.cab", report;
+    PutFiles(src, {{"a.txt", "first a"}, {"b.txt", "first b"}});
+    ASSERT_EQ(library.RunIn(src, "-a -ml[:15] " + Quoted(cabinet) + " \"a.txt\" \"b.txt\" ", &report), 0) << report;
+    PutFiles(src, {{"b.txt", "second b, longer"}, {"c.txt", "new c"}});
+    ASSERT_EQ(library.RunIn(src, "-a -ml[:15] " + Quoted(cabinet) + " \"B.TXT\" \"c.txt\" ", &report), 0) << report;
+    std::vector<ArcMemberInfo> members;
+    ASSERT_TRUE(library.List(cabinet, &members));
+    std::vector<std::string> names;
+    for (const ArcMemberInfo& member : members) names.push_back(member.fileName);
+    // The file is stored under its name on disk, in the place of the old b.txt.
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(CabextractTest(cabinet), 0);
+    std::string out = root + "out\\";
+    EXPECT_EQ(library.Run("-x " + Quoted(cabinet) + " " + Quoted(out) + " *.*", &report), 0) << report;
+    std::map<std::string, std::string> expected = {{"a.txt", "first a"}, {"b.txt", "second b, longer"}, {"c.txt", "new c"}};
+    EXPECT_EQ(FilesDiffer(FilesIn(out), expected), "");
+}
+
+TEST_F(CabWrite, RefusalsLeaveTheOldFileAsItWas) {
+    std::string root = MakeScratchFolder("cab_write_refusals");
+    std::string src = root + "src\\", report;
+    PutFiles(src, {{"a.txt", "data"}});
+    std::string damaged = root + "damaged.cab", notCabinet = root + "text.cab";
+    ASSERT_EQ(library.RunIn(src, "-a -mz " + Quoted(damaged) + " \"a.txt\"", &report), 0) << report;
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(damaged, &bytes));
+    bytes[bytes.size() - 2] ^= 0x55;  // Inside the data: its checksum fails.
+    ASSERT_TRUE(WriteWholeFile(damaged, bytes));
+    ASSERT_TRUE(WriteWholeFile(notCabinet, "plain text, no cabinet"));
+    struct Row {
+        const char* name;
+        std::string archive, switches;
+        int result;
+    };
+    const Row rows[] = {
+        {"damaged cabinet", damaged, "-a -mz", ArcErrorDataBroken},
+        {"no cabinet", notCabinet, "-a -mz", ArcErrorNotArchive},
+        {"unknown method", root + "new1.cab", "-a -mq", ArcErrorCommand},
+        {"LZX level 22", root + "new2.cab", "-a -ml[:22]", ArcErrorCommand},
+        {"nothing matches", root + "new3.cab", "-a -mz", ArcErrorNoMatch},
+    };
+    for (const Row& row : rows) {
+        std::string before;
+        bool existed = ReadWholeFile(row.archive, &before);
+        std::string members = std::string(row.name) == "nothing matches" ? "\"nothing.txt\"" : "\"a.txt\"";
+        EXPECT_EQ(library.RunIn(src, row.switches + " " + Quoted(row.archive) + " " + members, &report), row.result)
+            << row.name << ": " << report;
+        std::string after;
+        EXPECT_EQ(ReadWholeFile(row.archive, &after), existed) << row.name;
+        EXPECT_TRUE(after == before) << row.name;
+    }
+    std::vector<std::string> left;
+    for (const TreeFile& file : ReadTree(root))
+        if (file.name.find('~') != std::string::npos || file.name.find(".tmp") != std::string::npos) left.push_back(file.name);
+    EXPECT_TRUE(left.empty()) << "temporary file left: " << left.front();
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "archivers/zip/zip_password_ids.h"
+#include "tests/support/dialog_watcher.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -22,12 +23,10 @@ LRESULT CALLBACK AnswerDialogs(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_DESTROYWND && reinterpret_cast<HWND>(wParam) == lastAnswered) lastAnswered = nullptr;
     if (code == HCBT_ACTIVATE && currentAnswers) {
         HWND window = reinterpret_cast<HWND>(wParam);
-        char className[32] = {};
-        GetClassNameA(window, className, sizeof className);
         // A dialog can be activated more than once before it handles the button
         // posted to it (another window takes and gives back the activation under
         // load); each dialog is answered once.
-        if (strcmp(className, "#32770") == 0 && window != lastAnswered) {
+        if (IsOwnDialog(window) && window != lastAnswered) {
             lastAnswered = window;
             if (GetDlgItem(window, IDC_ZIP_PASSWORD_EDIT)) {
                 size_t index = currentAnswers->asked++;

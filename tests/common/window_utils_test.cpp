@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/window_utils.h"
+#include "tests/support/dialog_watcher.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -215,9 +216,7 @@ BOOL CALLBACK CollectText(HWND child, LPARAM) {
 LRESULT CALLBACK AnswerDialog(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE && currentAnswer && !currentAnswer->seen) {
         HWND dialog = (HWND)wParam;
-        char className[16] = "";
-        GetClassNameA(dialog, className, sizeof className);
-        if (strcmp(className, "#32770") == 0) {
+        if (IsOwnDialog(dialog)) {
             currentAnswer->seen = true;
             char caption[256] = "";
             GetWindowTextA(dialog, caption, sizeof caption);

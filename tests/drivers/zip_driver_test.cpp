@@ -143,6 +143,12 @@ TEST_F(ZipDriverTest, CompressSendsLevelAndEncryptionSwitches) {
                             " -d " + Quoted(out);
         EXPECT_EQ(RunUnixCommand(unzip + " </dev/null >/dev/null 2>&1"), 0) << c.name;
         ExpectFixtureFiles(out, c.name);
+        // And 7-Zip.
+        std::string sevenOut = folder_->path() + "7z_out_" + std::to_string(c.level) + "\\";
+        std::string sevenZip = "7zz x -bd -bso0 -bse0 " + std::string(c.encrypt ? "-p" + password + " " : "") +
+                               Quoted(archive) + " -o" + Quoted(sevenOut);
+        EXPECT_EQ(RunUnixCommand(sevenZip + " </dev/null"), 0) << c.name;
+        ExpectFixtureFiles(sevenOut, std::string(c.name) + " (7-Zip)");
         if (c.encrypt) {
             EXPECT_NE(RunUnixCommand("unzip -q -P wrong " + Quoted(archive) + " -d " + Quoted(out + "x") +
                                      " </dev/null >/dev/null 2>&1"),
@@ -155,7 +161,7 @@ TEST_F(ZipDriverTest, CompressSendsLevelAndEncryptionSwitches) {
     EXPECT_EQ(traced.find(password), std::string::npos) << "the password reached the trace";
 }
 
-TEST_F(ZipDriverTest, CompressedTreeExtractsIdenticallyWithInfoZip) {
+TEST_F(ZipDriverTest, CompressedTreeExtractsIdenticallyWithInfoZipAnd7Zip) {
     // A tree with binary data, an empty file, an empty folder and a deep path.
     std::string tree = folder_->path() + "tree\\";
     ASSERT_EQ(RunUnixCommand("mkdir -p " + Quoted(tree) + "/deep/er/still && cd " + Quoted(tree) +
@@ -172,6 +178,10 @@ TEST_F(ZipDriverTest, CompressedTreeExtractsIdenticallyWithInfoZip) {
     EXPECT_EQ(RunUnixCommand("diff -r " + Quoted(tree) + " " + Quoted(out)), 0);
     EXPECT_EQ(RunUnixCommand("test -d " + Quoted(out) + "/hollow"), 0);
     EXPECT_EQ(RunUnixCommand("unzip -tq " + Quoted(archive) + " >/dev/null"), 0);
+    std::string sevenOut = folder_->path() + "tree_7z";
+    ASSERT_EQ(RunUnixCommand("7zz x -bd -bso0 " + Quoted(archive) + " -o" + Quoted(sevenOut) + " </dev/null"), 0);
+    EXPECT_EQ(RunUnixCommand("diff -r " + Quoted(tree) + " " + Quoted(sevenOut)), 0);
+    EXPECT_EQ(RunUnixCommand("7zz t -bd -bso0 " + Quoted(archive) + " </dev/null"), 0);
 }
 
 TEST_F(ZipDriverTest, ReferenceArchivesListTestAndExtract) {

@@ -5,17 +5,13 @@
 #include <map>
 #include <set>
 
+#include "tests/support/dialog_watcher.h"
+
 static DialogRobot* ActiveRobot = nullptr;
 static HHOOK CbtHook = nullptr;
 // Dialogs already answered: one that is activated again (after a nested box
 // closes, say) is left alone.
 static std::set<HWND> AnsweredDialogs;
-
-static bool IsDialog(HWND window) {
-    char className[32] = {};
-    GetClassNameA(window, className, sizeof className);
-    return lstrcmpA(className, "#32770") == 0;
-}
 
 std::string DialogCaption(HWND dialog) {
     char text[1024] = {};
@@ -73,7 +69,7 @@ static LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam) {
     HWND window = (HWND)wParam;
     if (code == HCBT_DESTROYWND) {
         AnsweredDialogs.erase(window);
-    } else if (code == HCBT_ACTIVATE && IsDialog(window) && !AnsweredDialogs.count(window)) {
+    } else if (code == HCBT_ACTIVATE && IsOwnDialog(window) && !AnsweredDialogs.count(window)) {
         AnsweredDialogs.insert(window);
         if (ActiveRobot)
             ActiveRobot->Activated(window);

@@ -13,6 +13,13 @@ std::string WindowText(HWND window) {
     return text;
 }
 
+bool IsOwnDialog(HWND window) {
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return false;
+    char className[32] = "";
+    GetClassNameA(window, className, sizeof className);
+    return strcmp(className, "#32770") == 0;
+}
+
 DialogWatcher::DialogWatcher(Handler handler) : handler_(std::move(handler)) {
     activeWatcher = this;
     hook_ = SetWindowsHookExA(WH_CBT, HookProc, nullptr, GetCurrentThreadId());
@@ -30,9 +37,7 @@ std::string DialogWatcher::Describe() const {
 }
 
 void DialogWatcher::Answer(HWND window) {
-    char className[32] = "";
-    GetClassNameA(window, className, sizeof className);
-    if (strcmp(className, "#32770") != 0) return;
+    if (!IsOwnDialog(window)) return;
     // A dialog may be activated more than once; answer it the first time only.
     if (std::find(answered_.begin(), answered_.end(), window) != answered_.end()) return;
     answered_.push_back(window);

@@ -42,3 +42,9 @@ private:
 
 // The window's text as ANSI.
 std::string WindowText(HWND window);
+
+// Whether the window is a dialog or message box ("#32770") of the calling
+// thread. A thread's CBT hook is also told when a window of another program is
+// activated: closing a message box makes Wine activate the next window in line,
+// which may be a dialog of another test program running at the same time.
+bool IsOwnDialog(HWND window);

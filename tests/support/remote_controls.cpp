@@ -1,6 +1,7 @@
 #include "tests/support/remote_controls.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <cstring>
 
@@ -72,6 +73,12 @@ std::vector<std::string> ListViewColumnTitles(HWND list) {
     std::vector<std::string> titles;
     for (const ListViewColumn& column : ListViewColumns(list)) titles.push_back(column.title);
     return titles;
+}
+
+bool HeaderItemRect(HWND header, int index, RECT* rect) {
+    RemoteBlock block(header, sizeof(RECT));
+    if (!block.ok() || !SendMessageA(header, HDM_GETITEMRECT, index, (LPARAM)block.at(0))) return false;
+    return block.Read(0, rect, sizeof *rect);
 }
 
 std::vector<std::vector<std::string>> ListViewRows(HWND list, int columnCount) {
@@ -150,4 +157,16 @@ std::vector<int> ToolbarCommands(HWND toolbar) {
         commands.push_back((button.fsStyle & BTNS_SEP) ? 0 : button.idCommand);
     }
     return commands;
+}
+
+std::string FileDialogFolder(HWND dialog) {
+    RemoteBlock block(dialog, TextCapacity);
+    if (!block.ok()) return "";
+    char empty[1] = {};
+    block.Write(0, empty, 1);
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(dialog, CDM_GETFOLDERPATH, TextCapacity - 1, (LPARAM)block.at(0), SMTO_ABORTIFHUNG, 5000,
+                             &length))
+        return "";
+    return block.ReadText(0, TextCapacity - 1);
 }

@@ -18,6 +18,9 @@ struct ListViewColumn {
 };
 std::vector<ListViewColumn> ListViewColumns(HWND list);
 std::vector<std::string> ListViewColumnTitles(HWND list);
+// The rectangle of a header item in the header's client coordinates; false
+// when there is no such item.
+bool HeaderItemRect(HWND header, int index, RECT* rect);
 // Every row's texts, columns 0 to columnCount - 1.
 std::vector<std::vector<std::string>> ListViewRows(HWND list, int columnCount);
 // The texts of the status bar's parts.
@@ -26,3 +29,5 @@ std::vector<std::string> StatusBarTexts(HWND statusBar);
 std::vector<std::string> TreeViewItems(HWND tree);
 // The toolbar's buttons from left to right as command numbers (0 for separators).
 std::vector<int> ToolbarCommands(HWND toolbar);
+// The folder an Explorer-style open or save dialog shows (CDM_GETFOLDERPATH), "" when none.
+std::string FileDialogFolder(HWND dialog);

@@ -1,0 +1,188 @@
+// ZIP archives of other tools through Pakelo's own operations: opened into the
+// views, tested and extracted with the bundled ZIP libraries, giving back the
+// tree that went in; and hostile member names, which must not write anything
+// outside the destination.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/archive_operations.h"
+#include "archive/current_archive.h"
+#include "archive/extract.h"
+#include "common/file_utils.h"
+#include "drivers/formats.h"
+#include "resources/pakelo/resource_ids.h"
+#include "settings/settings.h"
+#include "tests/archive/extract_fixture.h"
+#include "tests/support/dialog_watcher.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+std::string Quoted(const std::string& windowsPath) { return "'" + UnixPath(windowsPath) + "'"; }
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string Repeated(const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += line + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// The members as the views hold them, with Windows separators.
+std::vector<std::string> ListedNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < CurrentArchive.EntryCount; ++i) {
+        std::string name = EntryTable[i].fileName;
+        for (char& c : name)
+            if (c == '/') c = '\\';
+        names.push_back(name);
+    }
+    return names;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    for (const std::string& listed : names)
+        if (listed == name) return true;
+    return false;
+}
+
+// Answers the ZIP libraries' password dialog with `password` and keeps the
+// text of the result window; other windows get OK.
+struct Answers {
+    std::string password;
+    int passwordsAsked = 0;
+    std::string report;
+
+    DialogWatcher::Handler Handler() {
+        return [this](HWND dialog) {
+            if (HWND edit = GetDlgItem(dialog, 1002)) {
+                ++passwordsAsked;
+                SetWindowTextA(edit, password.c_str());
+                if (HWND confirm = GetDlgItem(dialog, 1004)) SetWindowTextA(confirm, password.c_str());
+                return IDOK;
+            }
+            char text[8192] = "";
+            GetDlgItemTextA(dialog, IDC_SHARED_EDIT, text, sizeof text);
+            report += text;
+            return IDOK;
+        };
+    }
+};
+
+class ZipExtraction : public ExtractSession {};
+
+}  // namespace
+
+TEST_F(ZipExtraction, ArchivesOfOtherToolsOpenTestAndExtractToTheTreeThatWentIn) {
+    const FileTree tree = {{"text.txt", Repeated("a line of compressible text, number ", 4000)},
+                           {"sub\\", ""},
+                           {"sub\\deep.txt", "deep"},
+                           {"hollow\\", ""}};
+    std::string source = folder + "src\\";
+    CreateDirectoryA(source.c_str(), nullptr);
+    ASSERT_TRUE(WriteTree(source, tree));
+    ASSERT_EQ(RunUnixCommand("head -c 60000 /dev/urandom > " + Quoted(source + "noise.bin")), 0);
+    FileTree withNoise = tree;
+    ASSERT_TRUE(ReadWholeFile(source + "noise.bin", &withNoise["noise.bin"]));
+
+    // Shift-JIS names as raw bytes on the Unix side, stored unchanged by
+    // Info-ZIP in the C locale: 表ソ.txt and the folder 能 (every second byte
+    // is 0x5C). The bytes are given in hexadecimal: no backslash reaches the
+    // shell. Such names are not valid UTF-8, so Wine cannot see them and the
+    // scratch folder's clean-up leaves them: the folder is emptied here.
+    std::string sjis = folder + "sjis\\";
+    ASSERT_EQ(RunUnixCommand("rm -rf " + Quoted(sjis) + " && mkdir " + Quoted(sjis) + " && cd " + Quoted(sjis) +
+                             " && printf sjis > \"$(echo 955c835c2e747874 | xxd -r -p)\"" +
+                             " && d=\"$(echo 945c | xxd -r -p)\" && mkdir \"$d\" && printf inner > \"$d/$(echo 955c | xxd -r -p).txt\""),
+              0);
+    const FileTree sjisTree = {{"表ソ.txt", "sjis"}, {"能\\", ""}, {"能\\表.txt", "inner"}};
+
+    struct Row {
+        const char* name;
+        const char* command;  // Run in the folder; %s is the archive.
+        const char* password;
+        const FileTree* expected;
+        const char* listedName;  // A member the views must show.
+    };
+    const Row rows[] = {
+        {"Info-ZIP deflated", "cd src && zip -qr -6 %s .", "", &withNoise, "sub\\deep.txt"},
+        {"Info-ZIP stored", "cd src && zip -qr -0 %s .", "", &withNoise, "noise.bin"},
+        {"Info-ZIP encrypted", "cd src && zip -qr -P Hush-42x %s .", "Hush-42x", &withNoise, "text.txt"},
+        {"Info-ZIP Shift-JIS names", "cd sjis && LANG=C LC_ALL=C zip -qr %s .", "", &sjisTree, "能\\表.txt"},
+        {"7-Zip deflated", "cd src && 7zz a -tzip -bd -bso0 %s .", "", &withNoise, "sub\\deep.txt"},
+        {"7-Zip encrypted", "cd src && 7zz a -tzip -bd -bso0 -pHush-42x %s .", "Hush-42x", &withNoise, "noise.bin"},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        std::string archive = folder + "case" + std::to_string(++index) + ".zip";
+        char command[512];
+        snprintf(command, sizeof command, row.command, Quoted(archive).c_str());
+        ASSERT_EQ(RunUnixCommand("cd " + Quoted(folder) + " && " + command), 0) << row.name;
+
+        Open(archive);
+        ASSERT_EQ(CurrentArchive.FormatId, FormatZip) << row.name;
+        std::vector<std::string> names = ListedNames();
+        EXPECT_TRUE(Contains(names, row.listedName)) << row.name << ": " << names.size() << " members";
+
+        Answers answers{row.password};
+        {
+            DialogWatcher watcher(answers.Handler());
+            TestArchive(window);
+        }
+        EXPECT_NE(answers.report.find("No errors detected"), std::string::npos) << row.name << ": " << answers.report;
+
+        std::string out = folder + "out" + std::to_string(index) + "\\";
+        {
+            DialogWatcher watcher(answers.Handler());
+            EXPECT_EQ(ExtractMembers(window, "*.*", 0, out.c_str()), 1) << row.name << " " << watcher.Describe();
+        }
+        EXPECT_TRUE(TreeEquals(out, *row.expected)) << row.name;
+        // Test and extraction ask once each, and only for encrypted archives.
+        EXPECT_EQ(answers.passwordsAsked, row.password[0] ? 2 : 0) << row.name;
+    }
+}
+
+TEST_F(ZipExtraction, HostileMemberNamesWriteNothingOutsideTheDestination) {
+    std::string hostile = folder + "hostile.zip";
+    ASSERT_EQ(RunUnixCommand("python3 -c 'import sys, zipfile\n"
+                             "z = zipfile.ZipFile(sys.argv[1], \"w\")\n"
+                             "for n in (\"../evil.txt\", \"C:\\\\evil.txt\", \"C:evil_relative.txt\",\n"
+                             "          \"sub/../../evil_deep.txt\", \"/evil_rooted.txt\", \"good.txt\"):\n"
+                             "    z.writestr(zipfile.ZipInfo(n), b\"owned\")\n"
+                             "z.close()' " +
+                             Quoted(hostile)),
+              0);
+    const std::string driveRoot = "C:\\evil.txt";
+    DeleteFileA(driveRoot.c_str());
+    // The Unix root is drive Z:; a rooted name must not land there either.
+    const std::string unixRoot = "Z:\\evil_rooted.txt";
+    DeleteFileA(unixRoot.c_str());
+    Open(hostile);
+    std::string destination = folder + "inner\\dest\\";
+    MakeFolderPath(destination.c_str());
+
+    for (int ignoreFolders : {0, 1}) {
+        const char* row = ignoreFolders ? "without folders" : "with folders";
+        Settings.BehaviourSettings.IgnoreFolders = (uint8_t)ignoreFolders;
+        {
+            DialogWatcher watcher;
+            ExtractMembers(window, "*.*", 0, destination.c_str());
+        }
+        EXPECT_TRUE(Exists(destination + "good.txt")) << row;
+        for (const std::string& outside : {folder + "inner\\evil.txt", folder + "evil.txt", folder + "evil_deep.txt",
+                                           folder + "inner\\evil_deep.txt", folder + "evil_relative.txt",
+                                           folder + "inner\\evil_relative.txt", driveRoot, unixRoot})
+            EXPECT_FALSE(Exists(outside)) << row << ": " << outside;
+        // Everything the extraction made lies below the destination (the
+        // WorkFolder tmp\ holds the views' dummy files for the type icons).
+        for (const auto& [path, content] : ReadTree(folder)) {
+            bool fixture = path == "hostile.zip" || path.compare(0, 4, "tmp\\") == 0 || path == "inner\\";
+            EXPECT_TRUE(fixture || path.compare(0, 11, "inner\\dest\\") == 0) << row << ": " << path;
+        }
+    }
+    DeleteFileA(driveRoot.c_str());
+    DeleteFileA(unixRoot.c_str());
+}
