@@ -19,10 +19,7 @@ int32_t CabDriver::Check(const char* archivePath, int32_t checkMode) {
 }
 
 void CabDriver::Test(const char* archivePath) {
-    LibraryCommand command;
-    StartCommand(&command, "-t ");
-    AddQuotedToCommand(&command, archivePath);
-    ArchiverRunCommand(*this, Cab32, command, true);  // The test report is always shown.
+    ArchiverRunOnArchive(*this, Cab32, "-t ", archivePath, nullptr, true);  // The test report is always shown.
 }
 
 int32_t CabDriver::List(const char* archivePath, ArchiveEntry* firstEntry) {
@@ -61,12 +58,8 @@ int32_t CabDriver::Compress(const char* archivePath, const char* memberList) {
 }
 
 int32_t CabDriver::MakeSfx(const char* archivePath, const char* destinationFolder) {
-    LibraryCommand command;
-    StartCommand(&command, "-f ");
-    AddQuotedToCommand(&command, archivePath);
-    AddToCommand(&command, " ");
-    AddQuotedToCommand(&command, destinationFolder);
-    return ArchiverRunCommand(*this, Cab32, command, ShowResultWanted());
+    return ArchiverRunWithFolder(*this, Cab32, "-f ", archivePath, destinationFolder, nullptr,
+                                 ShowResultWanted());
 }
 
 void CabDriver::DeleteMembers(const char* archivePath, const char* memberList) {}

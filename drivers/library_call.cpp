@@ -207,17 +207,24 @@ int32_t ArchiverRunOnArchive(const ArchiveDriver& driver, const ArchiverLibrary&
 
 bool ShowResultWanted() { return Settings.BehaviourSettings.ShowResult == 1; }
 
-int32_t ArchiverExtract(const ArchiveDriver& driver, const ArchiverLibrary& library,
-                        const char* switches, const char* archivePath, const char* destination,
-                        const char* memberList) {
+int32_t ArchiverRunWithFolder(const ArchiveDriver& driver, const ArchiverLibrary& library,
+                              const char* switches, const char* archivePath, const char* folder,
+                              const char* memberList, bool showOutput) {
     LibraryCommand command;
     StartCommand(&command, switches);
     AddQuotedToCommand(&command, archivePath);
     AddToCommand(&command, " ");
-    AddQuotedToCommand(&command, destination);
+    AddQuotedToCommand(&command, folder);
     if (memberList) {
         AddToCommand(&command, " ");
         AddToCommand(&command, memberList);
     }
-    return ArchiverRunCommand(driver, library, command, ShowResultWanted());
+    return ArchiverRunCommand(driver, library, command, showOutput);
+}
+
+int32_t ArchiverExtract(const ArchiveDriver& driver, const ArchiverLibrary& library,
+                        const char* switches, const char* archivePath, const char* destination,
+                        const char* memberList) {
+    return ArchiverRunWithFolder(driver, library, switches, archivePath, destination, memberList,
+                                 ShowResultWanted());
 }

@@ -122,6 +122,13 @@ int32_t ArchiverRunOnArchive(const ArchiveDriver& driver, const ArchiverLibrary&
 // DeleteMembers.
 bool ShowResultWanted();
 
+// The command function on an archive and a folder: the switches (each
+// followed by a blank), the quoted archive, a blank, the quoted folder and,
+// when given, a blank and the member list unchanged.
+int32_t ArchiverRunWithFolder(const ArchiveDriver& driver, const ArchiverLibrary& library,
+                              const char* switches, const char* archivePath, const char* folder,
+                              const char* memberList, bool showOutput);
+
 // Extract through the command function: the switches (each followed by a
 // blank), the quoted archive, a blank, the quoted destination and, when given,
 // a blank and the member list unchanged. Shows the report when ShowResult is 1.

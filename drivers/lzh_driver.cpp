@@ -44,12 +44,8 @@ int32_t LzhDriver::Compress(const char* archivePath, const char* memberList) {
 }
 
 int32_t LzhDriver::MakeSfx(const char* archivePath, const char* destinationFolder) {
-    LibraryCommand command;
-    StartCommand(&command, "s -gw ");
-    AddQuotedToCommand(&command, archivePath);
-    AddToCommand(&command, " ");
-    AddQuotedToCommand(&command, destinationFolder);
-    return ArchiverRunCommand(*this, Unlha, command, ShowResultWanted());
+    return ArchiverRunWithFolder(*this, Unlha, "s -gw ", archivePath, destinationFolder, nullptr,
+                                 ShowResultWanted());
 }
 
 void LzhDriver::DeleteMembers(const char* archivePath, const char* memberList) {

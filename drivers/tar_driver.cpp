@@ -32,12 +32,7 @@ int32_t TarDriver::Extract(const char* archivePath, const char* destination, con
 
 // Always gzip-compressed ("z"), whatever the new archive's name.
 int32_t TarDriver::Compress(const char* archivePath, const char* memberList) {
-    LibraryCommand command;
-    StartCommand(&command, "-cvfz ");
-    AddQuotedToCommand(&command, archivePath);
-    AddToCommand(&command, " ");
-    AddToCommand(&command, memberList);
-    return ArchiverRunCommand(*this, Tar32, command, ShowResultWanted());
+    return ArchiverRunOnArchive(*this, Tar32, "-cvfz ", archivePath, memberList, ShowResultWanted());
 }
 
 int32_t TarDriver::MakeSfx(const char* archivePath, const char* destinationFolder) { return 1; }

@@ -8,15 +8,10 @@
 #include "common/text.h"
 #include "settings/history_file.h"
 #include "settings/settings.h"
+#include "tests/settings/settings_test_support.h"
 #include "tests/support/test_paths.h"
 
 namespace {
-
-std::string UseScratchConfigFolder(const char* name) {
-    std::string folder = MakeScratchFolder(name);
-    CopyText(ConfigFolder, folder.c_str());
-    return folder;
-}
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

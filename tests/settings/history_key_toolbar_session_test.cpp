@@ -10,29 +10,13 @@
 
 #include "resources/pakelo/resource_ids.h"
 #include "settings/key_table.h"
+#include "tests/settings/settings_test_support.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/pakelo/pakelo_session.h"
+#include "tests/support/remote_controls.h"
 #include "tests/support/test_paths.h"
 
 namespace {
-
-std::string Record(int flags, int key, int command) {
-    const char bytes[6] = {(char)flags, 0, (char)(key & 0xFF), (char)(key >> 8), (char)(command & 0xFF),
-                           (char)(command >> 8)};
-    return std::string(bytes, 6);
-}
-
-std::string DefaultKeyFile() {
-    const int records[16][3] = {
-        {0x09, 'O', 40011}, {0x09, 'F', 40094}, {0x09, 'D', 40095}, {0x09, 0x73, 40010},
-        {0x09, 'S', 40104}, {0x01, 0x1B, 40001}, {0x09, 'Z', 40007}, {0x09, 'X', 40027},
-        {0x09, 'C', 40046}, {0x09, 'V', 40052}, {0x09, 'Q', 40097}, {0x09, 'W', 40036},
-        {0x01, 0x70, 40012}, {0x09, 0x20, 40002}, {0x09, '1', 40043}, {0x09, 'A', 40101},
-    };
-    std::string bytes;
-    for (const auto& r : records) bytes += Record(r[0], r[1], r[2]);
-    return bytes;
-}
 
 std::string ConfigFile(const std::string& folder, const char* name) {
     std::string bytes;
@@ -40,17 +24,7 @@ std::string ConfigFile(const std::string& folder, const char* name) {
     return bytes;
 }
 
-std::vector<int> ToolbarCommands(HWND window) {
-    HWND toolbar = GetDlgItem(window, IDC_TOOLBAR);
-    std::vector<int> commands;
-    int count = (int)SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0);
-    for (int n = 0; n < count; ++n) {
-        TBBUTTON button = {};
-        SendMessageA(toolbar, TB_GETBUTTON, n, (LPARAM)&button);
-        commands.push_back((button.fsStyle & BTNS_SEP) ? 0 : button.idCommand);
-    }
-    return commands;
-}
+std::vector<int> ToolbarCommandsOf(HWND window) { return ToolbarCommands(GetDlgItem(window, IDC_TOOLBAR)); }
 
 bool TranslatesKey(HWND window, UINT key) {
     MSG message = {window, WM_KEYDOWN, key, 1 | (MapVirtualKeyA(key, MAPVK_VK_TO_VSC) << 16)};
@@ -61,11 +35,11 @@ TEST(ConfigFilesSession, AFirstRunWritesTheThreeFilesWithTheirDefaults) {
     std::string folder = MakeScratchFolder("session_defaults");
     PakeloSession pakelo;
     ASSERT_EQ(StartupContinues, pakelo.Start(folder));
-    EXPECT_EQ(20u, ToolbarCommands(pakelo.window()).size());
+    EXPECT_EQ(20u, ToolbarCommandsOf(pakelo.window()).size());
     EXPECT_EQ(1, pakelo.Close());
 
     EXPECT_EQ(std::string(10, '?'), ConfigFile(folder, "Pakelo.his"));
-    EXPECT_EQ(DefaultKeyFile(), ConfigFile(folder, "Pakelo.key"));
+    EXPECT_EQ(DefaultKeyFileBytes(), ConfigFile(folder, "Pakelo.key"));
     const char layout[] = {20, 0, 1, 2, 0, 4, 5, 6, 7, 0, 9, 10, 0, 12, 13, 0, 15, 16, 0, 18, 0};
     EXPECT_EQ(std::string(layout, sizeof layout), ConfigFile(folder, "Pakelo.tob"))
         << "twenty positions, every separator as 0";
@@ -74,8 +48,8 @@ TEST(ConfigFilesSession, AFirstRunWritesTheThreeFilesWithTheirDefaults) {
 TEST(ConfigFilesSession, StoredFilesAreUsedAndKeptAcrossARun) {
     std::string folder = MakeScratchFolder("session_stored");
     CreateDirectoryA((folder + "config").c_str(), nullptr);
-    std::string keys = DefaultKeyFile();
-    keys.replace(5 * 6, 6, Record(0x01, VK_F6, 40001));  // Exit on F6 instead of Esc.
+    std::string keys = DefaultKeyFileBytes();
+    keys.replace(5 * 6, 6, KeyRecordBytes(0x01, VK_F6, 40001));  // Exit on F6 instead of Esc.
     const std::string layout("\x05\x07\x00\x01\x04\x12", 6);
     const std::string history = folder + "a.lzh?" + folder + "b.zip?????????";
     ASSERT_TRUE(WriteWholeFile(folder + "config\\Pakelo.key", keys));
@@ -85,7 +59,7 @@ TEST(ConfigFilesSession, StoredFilesAreUsedAndKeptAcrossARun) {
     PakeloSession pakelo;
     ASSERT_EQ(StartupContinues, pakelo.Start(folder));
     HWND window = pakelo.window();
-    EXPECT_EQ((std::vector<int>{40052, 0, 40011, 40007, 40043}), ToolbarCommands(window));
+    EXPECT_EQ((std::vector<int>{40052, 0, 40011, 40007, 40043}), ToolbarCommandsOf(window));
     HMENU historyMenu = GetSubMenu(GetSubMenu(GetMenu(window), 0), SYSTEM_MENU_HISTORY_POSITION);
     EXPECT_EQ(4, GetMenuItemCount(historyMenu)) << "two entries, separator, clear";
 

@@ -9,35 +9,10 @@
 #include "common/text.h"
 #include "settings/key_table.h"
 #include "settings/settings.h"
+#include "tests/settings/settings_test_support.h"
 #include "tests/support/test_paths.h"
 
 namespace {
-
-std::string UseScratchConfigFolder(const char* name) {
-    std::string folder = MakeScratchFolder(name);
-    CopyText(ConfigFolder, folder.c_str());
-    return folder;
-}
-
-// Little-endian bytes of one record, written out by hand so that the test does
-// not share the program's table.
-std::string RecordBytes(int flags, int key, int command) {
-    const char bytes[6] = {(char)flags, 0, (char)(key & 0xFF), (char)(key >> 8), (char)(command & 0xFF),
-                           (char)(command >> 8)};
-    return std::string(bytes, 6);
-}
-
-std::string DefaultFileBytes() {
-    const int records[16][3] = {
-        {0x09, 'O', 40011}, {0x09, 'F', 40094}, {0x09, 'D', 40095}, {0x09, 0x73, 40010},
-        {0x09, 'S', 40104}, {0x01, 0x1B, 40001}, {0x09, 'Z', 40007}, {0x09, 'X', 40027},
-        {0x09, 'C', 40046}, {0x09, 'V', 40052}, {0x09, 'Q', 40097}, {0x09, 'W', 40036},
-        {0x01, 0x70, 40012}, {0x09, 0x20, 40002}, {0x09, '1', 40043}, {0x09, 'A', 40101},
-    };
-    std::string bytes;
-    for (const auto& r : records) bytes += RecordBytes(r[0], r[1], r[2]);
-    return bytes;
-}
 
 std::string KeyTableBytes() { return std::string((const char*)KeyTable, sizeof KeyTable); }
 
@@ -45,12 +20,12 @@ TEST(KeyFile, MissingFileGivesTheDefaultsAndSavesThemByteForByte) {
     std::string folder = UseScratchConfigFolder("key_table_defaults");
     memset(KeyTable, 0xEE, sizeof KeyTable);
     LoadKeyTable();
-    ASSERT_EQ(96u, DefaultFileBytes().size());
-    EXPECT_EQ(DefaultFileBytes(), KeyTableBytes());
+    ASSERT_EQ(96u, DefaultKeyFileBytes().size());
+    EXPECT_EQ(DefaultKeyFileBytes(), KeyTableBytes());
     SaveKeyTable();
     std::string saved;
     ASSERT_TRUE(ReadWholeFile(folder + "Pakelo.key", &saved));
-    EXPECT_EQ(DefaultFileBytes(), saved);
+    EXPECT_EQ(DefaultKeyFileBytes(), saved);
 }
 
 TEST(KeyFile, RebindingRoundTrips) {
@@ -62,10 +37,10 @@ TEST(KeyFile, RebindingRoundTrips) {
     SetKeyBinding(16, 'Q', true, false, false);    // No such record: ignored.
     SaveKeyTable();
 
-    std::string expected = DefaultFileBytes();
-    expected.replace(9 * 6, 6, RecordBytes(0x0D, 'T', 40052));
-    expected.replace(5 * 6, 6, RecordBytes(0x01, VK_F5, 40001));
-    expected.replace(0, 6, RecordBytes(0x09, 0, 40011));
+    std::string expected = DefaultKeyFileBytes();
+    expected.replace(9 * 6, 6, KeyRecordBytes(0x0D, 'T', 40052));
+    expected.replace(5 * 6, 6, KeyRecordBytes(0x01, VK_F5, 40001));
+    expected.replace(0, 6, KeyRecordBytes(0x09, 0, 40011));
     std::string saved;
     ASSERT_TRUE(ReadWholeFile(folder + "Pakelo.key", &saved));
     EXPECT_EQ(expected, saved);
@@ -81,13 +56,13 @@ TEST(KeyFile, ShortAndLongFiles) {
         std::string contents;
         std::string expected;
     };
-    std::string first = RecordBytes(0x11, 'K', 40002);
+    std::string first = KeyRecordBytes(0x11, 'K', 40002);
     std::vector<Case> cases = {
         {"empty file: every record without key and command", "", std::string(96, '\0')},
         {"one record and a half", first + std::string("\x09\0\x4C", 3),
          first + std::string("\x09\0\x4C", 3) + std::string(87, '\0')},
-        {"longer than 96 bytes: the rest is ignored", DefaultFileBytes() + "extra bytes",
-         DefaultFileBytes()},
+        {"longer than 96 bytes: the rest is ignored", DefaultKeyFileBytes() + "extra bytes",
+         DefaultKeyFileBytes()},
     };
     std::string folder = UseScratchConfigFolder("key_table_short");
     for (const Case& c : cases) {
@@ -150,11 +125,11 @@ int CommandForKey(HWND window, HACCEL table, UINT key, bool ctrl, bool shift, bo
 
 TEST(KeyAccelerators, ARebindingInPakeloKeyTranslatesTheNewKey) {
     std::string folder = UseScratchConfigFolder("key_table_accelerators");
-    std::string file = DefaultFileBytes();
-    file.replace(9 * 6, 6, RecordBytes(0x0D, 'T', 40052));  // Test: Ctrl+Shift+T instead of Ctrl+V.
-    file.replace(5 * 6, 6, RecordBytes(0x01, VK_F5, 40001));  // Exit: F5 instead of Esc.
-    file.replace(13 * 6, 6, RecordBytes(0x11, 'B', 40002));   // About: Alt+B.
-    file.replace(0, 6, RecordBytes(0x09, 0, 40011));          // Open: no key.
+    std::string file = DefaultKeyFileBytes();
+    file.replace(9 * 6, 6, KeyRecordBytes(0x0D, 'T', 40052));  // Test: Ctrl+Shift+T instead of Ctrl+V.
+    file.replace(5 * 6, 6, KeyRecordBytes(0x01, VK_F5, 40001));  // Exit: F5 instead of Esc.
+    file.replace(13 * 6, 6, KeyRecordBytes(0x11, 'B', 40002));   // About: Alt+B.
+    file.replace(0, 6, KeyRecordBytes(0x09, 0, 40011));          // Open: no key.
     ASSERT_TRUE(WriteWholeFile(folder + "Pakelo.key", file));
     LoadKeyTable();
 

@@ -13,7 +13,9 @@
 #include "settings/settings.h"
 #include "settings/toolbar_layout.h"
 #include "settings/toolbar_window.h"
+#include "tests/settings/settings_test_support.h"
 #include "tests/support/dialog_robot.h"
+#include "tests/support/remote_controls.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -58,27 +60,10 @@ struct TestMainWindow {
     HWND Toolbar() const { return GetDlgItem(window, IDC_TOOLBAR); }
 };
 
-std::string UseScratchConfigFolder(const char* name) {
-    std::string folder = MakeScratchFolder(name);
-    CopyText(ConfigFolder, folder.c_str());
-    return folder;
-}
-
 void SetToolbarSettings(int show, int flat, int text) {
     Settings.ViewSettings.ShowToolbar = (uint8_t)show;
     Settings.ViewSettings.FlatToolbar = (uint8_t)flat;
     Settings.ViewSettings.ToolbarText = (uint8_t)text;
-}
-
-std::vector<int> ToolbarCommands(HWND toolbar) {
-    std::vector<int> commands;
-    int count = (int)SendMessageA(toolbar, TB_BUTTONCOUNT, 0, 0);
-    for (int n = 0; n < count; ++n) {
-        TBBUTTON button = {};
-        SendMessageA(toolbar, TB_GETBUTTON, n, (LPARAM)&button);
-        commands.push_back((button.fsStyle & BTNS_SEP) ? 0 : button.idCommand);
-    }
-    return commands;
 }
 
 std::vector<int> TableCommands() {
