@@ -430,3 +430,28 @@ TEST_F(DragOut, ATreeFolderIsOnePathAndOnlyItsOwnMembersAreExtracted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole drag through OLE's own loop: begun from the list, ended at once
+// because OLE finds no button held, dropped on nothing that takes it
+// (Pakelo's own window refuses while the drag runs). Pakelo's window sees the
+// button held, as it is when a real drag enters it. Nothing is extracted, and
+// the posted button release makes the window free again.
+TEST_F(DragOut, ADragThatNobodyTakesLeavesTheWorkFolderAndFreesTheWindow) {
+    SelectRows({"b.txt"});
+    EmptyWork();
+    NMLISTVIEW begin = {};
+    HWND list = GetDlgItem(window, IDC_LIST_VIEW);
+    begin.hdr = {list, IDC_LIST_VIEW, LVN_BEGINDRAG};
+    begin.iItem = 0;
+    DialogWatcher watcher;
+    SendMessageA(window, WM_NOTIFY, IDC_LIST_VIEW, (LPARAM)&begin);
+    EXPECT_NE(BusyState, 0) << "free only when the release arrives";
+    PumpMessages(50);
+    EXPECT_EQ(BusyState, 0);
+    EXPECT_TRUE(WorkFiles().empty());
+    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+}
+
+}  // namespace

@@ -69,12 +69,14 @@ protected:
         ASSERT_NE(target, nullptr);
         target->AddRef();
         DropTickCount = FakeTickCount;
+        SavedTrackDropMenu = TrackDropMenu;
         TrackDropMenu = AnswerDropMenu;
         menusShown.clear();
         menuAnswer = 0;
         fakeNow = 5000;
     }
     void TearDown() override {
+        TrackDropMenu = SavedTrackDropMenu;
         if (target) target->Release();
         pakelo.Close();
         SetCurrentDirectoryA(savedFolder);
@@ -160,6 +162,7 @@ protected:
     PakeloSession pakelo;
     HWND window = nullptr;
     IDropTarget* target = nullptr;
+    UINT (*SavedTrackDropMenu)(HWND, HMENU, POINT) = nullptr;
 };
 
 TEST_F(DropTarget, TheWindowIsRegisteredAndTheObjectCountsItsReferences) {
@@ -343,6 +346,27 @@ TEST_F(DropTarget, TheDropMenuDecidesForOneDropByTheKeysOfTheEntry) {
         DeleteFileA(extracted.c_str());
         DeleteTree((std::string(desktop) + "docs").c_str());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The real pop-up: the first item of the drop menu chosen with the keyboard
+// is "通常処理", which opens the one dropped archive.
+TEST_F(DropTarget, TheRealDropMenuHandsBackTheChosenItem) {
+    TrackDropMenu = SavedTrackDropMenu;
+    IDataObject* data = FileList({archive});
+    Enter(data, MK_RBUTTON, ListPoint());
+    // The menu's own loop takes these keys from the thread's queue.
+    PostMessageA(window, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageA(window, WM_KEYDOWN, VK_RETURN, 0);
+    DialogWatcher watcher;
+    Drop(data, 0, ListPoint());
+    data->Release();
+    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_EQ(CurrentArchive.IsOpen, 1);
+    EXPECT_EQ(std::string(CurrentArchive.ArchivePath), archive);
 }
 
 }  // namespace
