@@ -3,6 +3,7 @@
 #include "resources/instoro/resource_ids.h"
 #include "setup/icon_dialog.h"
 #include "setup/install.h"
+#include "shellext/context_menu.h"
 #include "shellext/library_state.h"
 #include "shellext/registry_tools.h"
 
@@ -21,12 +22,6 @@ static bool IsFormatAssociated(int formatId) {
     for (const char* extension : TarExtensions)
         if (!IsAssociated(extension)) return false;
     return true;
-}
-
-static uint32_t ReadShelltyMode() {
-    BYTE bytes[4];
-    if (!ReadRegistryBinary(HKEY_CLASSES_ROOT, "Pakelo", "ShelltyMode", bytes, sizeof bytes)) return 0;
-    return bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
 }
 
 // The menu items can be chosen only while "利用する" is ticked; their ticks stay.

@@ -23,12 +23,14 @@ const int ActionRecompress = 2;
 const size_t CommandLineCapacity = 65536;
 
 // Builds Pakelo's command line for the data object's files and starts Pakelo
-// with it. Pakelo's path is the value "path" of HKEY_CLASSES_ROOT\Pakelo; all
-// four option records are read again from the registry first, so `extract` and
-// `compress` (two of them) hold what was just stored. Nothing is started, and
+// with it. Pakelo's path is the value "path" of HKEY_CLASSES_ROOT\Pakelo. All
+// four option records are read again from the registry first; `extract` and
+// `compress` point at two of them and so hold what was just stored. `verb` is
+// LaunchExtract or (any other value) LaunchCompress. Nothing is started, and
 // false is returned, when there are no files, no path, a path or folder that
 // holds a double quote (it would end its quotes and change the command), a file
-// path too long to read whole, or a command line that does not fit.
+// path too long to read whole, a command line that does not fit, or when the
+// program cannot be started.
 bool LaunchMainProgram(IDataObject* dataObject, int verb, int placeRule, int action, const char* targetFolder,
                        const ExtractOptions* extract, const CompressOptions* compress);
 

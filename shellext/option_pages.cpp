@@ -124,12 +124,14 @@ INT_PTR CALLBACK OptionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
     switch (message) {
     case WM_INITDIALOG: {
         bool extractPage = ((PROPSHEETPAGEA*)lParam)->lParam == 1;
-        SetWindowLongPtrA(page, DWLP_USER, extractPage ? 1 : 2);
         if (extractPage) ShowExtractPage(page);
         else ShowCompressPage(page);
+        // Set only now, so that filling the fields does not count as a change.
+        SetWindowLongPtrA(page, DWLP_USER, extractPage ? 1 : 2);
         return TRUE;
     }
     case WM_COMMAND: {
+        if (GetWindowLongPtrA(page, DWLP_USER) == 0) return FALSE;
         bool extractPage = GetWindowLongPtrA(page, DWLP_USER) == 1;
         int control = LOWORD(wParam);
         int field = HIWORD(wParam) == BN_CLICKED ? FolderFieldOfBrowse(extractPage, control) : 0;

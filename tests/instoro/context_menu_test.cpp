@@ -37,9 +37,9 @@ struct BuiltMenu {
 };
 
 static BuiltMenu BuildMenu(uint8_t activeClass, const std::vector<std::string>& files, UINT flags,
-                           UINT lastId = FirstId + 50, bool offerHdrop = true) {
+                           UINT lastId = FirstId + 50, SelectionForm form = WideNames) {
     BuiltMenu built = {};
-    IContextMenu* menu = (IContextMenu*)MakeInitialisedHandler(IID_IContextMenu, files, "", offerHdrop);
+    IContextMenu* menu = (IContextMenu*)MakeInitialisedHandler(IID_IContextMenu, files, "", form);
     if (!menu) return built;
     ActiveClass = activeClass;
     HMENU popup = CreatePopupMenu();
@@ -118,17 +118,17 @@ TEST_F(ShelltyMenus, NothingIsAddedWithoutFilesOrRoomForTheIdentifiers) {
     struct Case {
         const char* name;
         std::vector<std::string> files;
-        bool offerHdrop;
+        SelectionForm form;
         UINT lastId;
     };
     const Case cases[] = {
-        {"no file list", {"C:\\a.lzh"}, false, FirstId + 50},
-        {"empty file list", {}, true, FirstId + 50},
-        {"one identifier short", {"C:\\a.lzh"}, true, FirstId + 3},
-        {"last below first", {"C:\\a.lzh"}, true, FirstId - 1},
+        {"no file list", {"C:\\a.lzh"}, NoFileList, FirstId + 50},
+        {"empty file list", {}, WideNames, FirstId + 50},
+        {"one identifier short", {"C:\\a.lzh"}, WideNames, FirstId + 3},
+        {"last below first", {"C:\\a.lzh"}, WideNames, FirstId - 1},
     };
     for (const Case& c : cases) {
-        BuiltMenu built = BuildMenu(1, c.files, CMF_NORMAL, c.lastId, c.offerHdrop);
+        BuiltMenu built = BuildMenu(1, c.files, CMF_NORMAL, c.lastId, c.form);
         EXPECT_EQ(built.used, 0u) << c.name;
         EXPECT_EQ(built.items, "1 \"開く\"\n") << c.name;
     }

@@ -46,10 +46,10 @@ static BOOL CALLBACK CollectPage(HPROPSHEETPAGE page, LPARAM) {
 }
 
 // The pages a handler adds for the selection (files, or no file list at all).
-static std::vector<HPROPSHEETPAGE> AddPagesFor(const std::vector<std::string>& files, bool offerHdrop = true) {
+static std::vector<HPROPSHEETPAGE> AddPagesFor(const std::vector<std::string>& files, SelectionForm form = WideNames) {
     CollectedPages.clear();
     IShellPropSheetExt* sheet =
-        (IShellPropSheetExt*)MakeInitialisedHandler(IID_IShellPropSheetExt, files, "", offerHdrop);
+        (IShellPropSheetExt*)MakeInitialisedHandler(IID_IShellPropSheetExt, files, "", form);
     if (!sheet) return {};
     EXPECT_EQ(sheet->AddPages(CollectPage, 0), S_OK);
     sheet->Release();
@@ -152,23 +152,23 @@ TEST_F(ShelltyOptionPages, SelectionChoosesTheExtractOrTheCompressPage) {
     struct Case {
         const char* name;
         std::vector<std::string> files;
-        bool offerHdrop;
+        SelectionForm form;
         uint8_t classBefore;
         uint8_t classAfter;
         const char* title;
     };
     const Case cases[] = {
-        {"extract drop entry", {"C:\\SendTo\\Pakeloで解凍.PakeloExtract"}, true, 2, 1, extractTitle},
-        {"compress drop entry", {"C:\\SendTo\\Pakeloで圧縮.PakeloCompress"}, true, 1, 2, compressTitle},
-        {"associated archive", {"C:\\a.lzh", "C:\\b.txt"}, true, 2, 1, extractTitle},
-        {"text file", {"C:\\a.txt"}, true, 1, 2, compressTitle},
-        {"folder", {"C:\\Windows"}, true, 1, 2, compressTitle},
-        {"drop entry's extension in other capitals", {"C:\\x.PAKELOEXTRACT"}, true, 1, 2, compressTitle},
-        {"no file list keeps the class", {"C:\\a.lzh"}, false, 2, 2, compressTitle},
+        {"extract drop entry", {"C:\\SendTo\\Pakeloで解凍.PakeloExtract"}, WideNames, 2, 1, extractTitle},
+        {"compress drop entry", {"C:\\SendTo\\Pakeloで圧縮.PakeloCompress"}, WideNames, 1, 2, compressTitle},
+        {"associated archive", {"C:\\a.lzh", "C:\\b.txt"}, WideNames, 2, 1, extractTitle},
+        {"text file", {"C:\\a.txt"}, WideNames, 1, 2, compressTitle},
+        {"folder", {"C:\\Windows"}, WideNames, 1, 2, compressTitle},
+        {"drop entry's extension in other capitals", {"C:\\x.PAKELOEXTRACT"}, WideNames, 1, 2, compressTitle},
+        {"no file list keeps the class", {"C:\\a.lzh"}, NoFileList, 2, 2, compressTitle},
     };
     for (const Case& c : cases) {
         ActiveClass = c.classBefore;
-        std::vector<HPROPSHEETPAGE> pages = AddPagesFor(c.files, c.offerHdrop);
+        std::vector<HPROPSHEETPAGE> pages = AddPagesFor(c.files, c.form);
         EXPECT_EQ(ActiveClass, c.classAfter) << c.name;
         ASSERT_EQ(pages.size(), 1u) << c.name;
         std::string title;
@@ -287,17 +287,23 @@ TEST_F(ShelltyOptionPages, ExtractPageStoresItsChoices) {
 // "参照" opens the folder browser at the folder in the field; the folder
 // chosen there comes back with a backslash.
 TEST_F(ShelltyOptionPages, BrowseStartsAtTheFieldAndAddsTheBackslash) {
-    // Wine's browser cannot reach into the Unix root (drive Z:), so the folder
-    // lies in the prefix's temporary folder.
-    char temporary[MAX_PATH] = "";
-    GetTempPathA(sizeof temporary, temporary);
-    std::string folder = std::string(temporary) + "option_browse";
-    CreateDirectoryA(folder.c_str(), nullptr);
+    // Wine's browser cannot reach into the Unix root (drive Z:), and a folder
+    // made just before is not always in its tree yet: the system's own
+    // folder is always there.
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, sizeof windows);
+    std::string folder = windows;
+    // The name the browser's tree shows for it.
+    static std::string FolderName;
+    FolderName = folder.substr(folder.rfind('\\') + 1);
     std::vector<HPROPSHEETPAGE> pages = AddPagesFor({"C:\\a.lzh"});
     ASSERT_EQ(pages.size(), 1u);
     const int field = IDC_MENU_EXTRACT_GROUP + IDO_EXTRACT_DEFAULT;
     static std::string ChosenText;
     static int Ticks;
+    static HWND Browser;
+    static int BrowserTicks;
+    BrowserTicks = 0;
     ChosenText.clear();
     Ticks = 0;
     DialogRobot robot;
@@ -305,7 +311,27 @@ TEST_F(ShelltyOptionPages, BrowseStartsAtTheFieldAndAddsTheBackslash) {
         pages,
         [&](HWND, HWND page) {
             SetDlgItemTextA(page, field, folder.c_str());
-            robot.Answer(IDOK);
+            // The browser is answered once its tree has selected the start
+            // folder: Wine fills the tree after the dialog is activated, and
+            // its desktop (the Unix home folder) can take seconds to list.
+            robot.Handle([](HWND browser) {
+                Browser = browser;
+                SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+                    HWND tree = FindWindowExA(Browser, nullptr, "SysTreeView32", nullptr);
+                    HTREEITEM selected = tree ? TreeView_GetSelection(tree) : nullptr;
+                    char text[MAX_PATH] = "";
+                    TVITEMA item = {};
+                    item.mask = TVIF_TEXT;
+                    item.hItem = selected;
+                    item.pszText = text;
+                    item.cchTextMax = sizeof text;
+                    if (selected) SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&item);
+                    if (lstrcmpiA(text, FolderName.c_str()) != 0 && ++BrowserTicks < 600) return;
+                    KillTimer(nullptr, timer);
+                    PostDialogButton(Browser, IDOK);
+                });
+                return 0;
+            });
             // Posted: the browser runs its own loop, and the sheet is closed
             // once the field shows the folder chosen there.
             PostMessageA(GetDlgItem(page, IDC_MENU_EXTRACT_GROUP + IDO_EXTRACT_BROWSE), BM_CLICK, 0, 0);
@@ -314,9 +340,9 @@ TEST_F(ShelltyOptionPages, BrowseStartsAtTheFieldAndAddsTheBackslash) {
                 char text[MAX_PATH] = "";
                 GetDlgItemTextA(page, IDC_MENU_EXTRACT_GROUP + IDO_EXTRACT_DEFAULT, text, sizeof text);
                 bool chosen = IsWindowEnabled(ShownSheet) && text[0] && text[strlen(text) - 1] == '\\';
-                // Ten seconds at most, so that a browser that never ends its
+                // Forty seconds at most, so that a browser that never ends its
                 // choice cannot hang the test.
-                if (!chosen && ++Ticks < 100) return;
+                if (!chosen && ++Ticks < 400) return;
                 KillTimer(nullptr, timer);
                 ChosenText = text;
                 PostDialogButton(ShownSheet, chosen ? IDOK : IDCANCEL);
@@ -327,5 +353,4 @@ TEST_F(ShelltyOptionPages, BrowseStartsAtTheFieldAndAddsTheBackslash) {
     EXPECT_EQ(ChosenText, folder + "\\");
     LoadShelltyOptions();
     EXPECT_EQ(std::string(MenuExtractOptions.Default), folder + "\\");
-    RemoveDirectoryA(folder.c_str());
 }

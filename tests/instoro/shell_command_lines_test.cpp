@@ -9,7 +9,6 @@
 #include "shellext/command_builder.h"
 #include "shellext/library_state.h"
 #include "shellext/shellty_options.h"
-#include "tests/instoro/hdrop_data_object.h"
 #include "tests/instoro/instoro_test_support.h"
 #include "tests/instoro/shell_request_support.h"
 #include "tests/support/test_paths.h"
@@ -83,6 +82,7 @@ struct Request {
     uint8_t activeClass;  // For a drop entry: 1 extract, 2 compress.
     UINT item;            // The menu item's offset.
     std::vector<std::string> files;
+    SelectionForm form = WideNames;
 };
 
 // Runs the request through a handler as the shell would; the result of
@@ -97,7 +97,7 @@ static HRESULT RunRequest(const Request& request, const std::string& target) {
         drop->QueryInterface(IID_IPersistFile, (void**)&file);
         file->Load(L"C:\\Users\\me\\SendTo\\Pakeloで解凍.PakeloExtract", STGM_READ);
         file->Release();
-        HdropDataObject* data = new HdropDataObject(request.files);
+        IDataObject* data = CreateSelectionObject(request.files, request.form);
         DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
         POINTL point = {0, 0};
         EXPECT_EQ(drop->DragEnter(data, MK_LBUTTON, point, &effect), S_OK);
@@ -111,7 +111,7 @@ static HRESULT RunRequest(const Request& request, const std::string& target) {
     }
     ActiveClass = request.road == ContextMenu ? 1 : 2;
     IContextMenu* menu = (IContextMenu*)MakeInitialisedHandler(
-        IID_IContextMenu, request.files, request.road == RightDrag ? target : "");
+        IID_IContextMenu, request.files, request.road == RightDrag ? target : "", request.form);
     if (!menu) return E_FAIL;
     HMENU popup = CreatePopupMenu();
     if (SUCCEEDED(menu->QueryContextMenu(popup, 0, 1, 100, CMF_NORMAL))) {
@@ -175,6 +175,9 @@ TEST_F(ShelltyCommandLines, EachRequestBuildsItsCommandLine) {
          " e# -m1 -o1 -n0 -d\"E:\\x\\\" \"C:\\a.lzh\" \"C:\\b.txt\""},
         {"compress drop entry, Pakelo decides the place", {DropEntry, 2, 0, {"C:\\dir\\x.txt"}}, noExtract,
          Compress(4, 0, 0, "E:\\x\\"), noExtract, Compress(1, 1, 2), " c# -t4 -s0 \"C:\\dir\\x.txt\""},
+        {"extract drop entry, names in the ANSI block", {DropEntry, 1, 0, {"C:\\表\\ソ.lzh"}, AnsiNames},
+         Extract(0, 1, 1, 2), noCompress, noExtract, noCompress,
+         " e# -m0 -o1 -n1 -d\"C:\\表\" \"C:\\表\\ソ.lzh\""},
         {"compress drop entry to the desktop", {DropEntry, 2, 0, {"C:\\dir\\x.txt"}}, noExtract,
          Compress(0, 0, 1), noExtract, noCompress, " c# -t0 -s0 -d\"{D}\" \"C:\\dir\\x.txt\""},
     };
@@ -214,18 +217,18 @@ TEST_F(ShelltyCommandLines, UnsafeOrIncompleteRequestsStartNothing) {
         std::vector<std::string> files;
         const char* program;  // "" for no "path" value.
         ExtractOptions options;
-        bool offerHdrop;
+        SelectionForm form;
     };
     const Case cases[] = {
-        {"file with a double quote", {"C:\\a.lzh", "C:\\b\" -d\"C:\\Windows\\x.lzh"}, ProgramPath, {}, true},
+        {"file with a double quote", {"C:\\a.lzh", "C:\\b\" -d\"C:\\Windows\\x.lzh"}, ProgramPath, {}, WideNames},
         {"default folder with a double quote", {"C:\\a.lzh"}, ProgramPath,
-         Extract(0, 0, 0, 3, "D:\\x\" \"C:\\Windows\\system32\\y.lzh"), true},
-        {"program path with a double quote", {"C:\\a.lzh"}, "C:\\P\" x.exe", {}, true},
-        {"no program path", {"C:\\a.lzh"}, "", {}, true},
-        {"file path too long to read whole", {"C:\\a.lzh", longName}, ProgramPath, {}, true},
-        {"command line past its buffer", manyFiles, ProgramPath, {}, true},
-        {"no file list", {"C:\\a.lzh"}, ProgramPath, {}, false},
-        {"empty file list", {}, ProgramPath, {}, true},
+         Extract(0, 0, 0, 3, "D:\\x\" \"C:\\Windows\\system32\\y.lzh"), WideNames},
+        {"program path with a double quote", {"C:\\a.lzh"}, "C:\\P\" x.exe", {}, WideNames},
+        {"no program path", {"C:\\a.lzh"}, "", {}, WideNames},
+        {"file path too long to read whole", {"C:\\a.lzh", longName}, ProgramPath, {}, WideNames},
+        {"command line past its buffer", manyFiles, ProgramPath, {}, WideNames},
+        {"no file list", {"C:\\a.lzh"}, ProgramPath, {}, NoFileList},
+        {"empty file list", {}, ProgramPath, {}, WideNames},
     };
     for (const Case& c : cases) {
         SetPakeloPath(c.program);
@@ -234,12 +237,13 @@ TEST_F(ShelltyCommandLines, UnsafeOrIncompleteRequestsStartNothing) {
         ActiveClass = 1;
         IDropTarget* drop = (IDropTarget*)MakeInitialisedHandler(IID_IDropTarget, {}, "");
         ASSERT_NE(drop, nullptr) << c.name;
-        HdropDataObject* data = new HdropDataObject(c.files, c.offerHdrop);
+        IDataObject* data = CreateSelectionObject(c.files, c.form);
         DWORD effect = DROPEFFECT_MOVE;
         EXPECT_EQ(drop->Drop(data, 0, {0, 0}, &effect), E_INVALIDARG) << c.name;
         EXPECT_EQ(effect, (DWORD)DROPEFFECT_NONE) << c.name;
         EXPECT_TRUE(RecordedStarts.empty()) << c.name;
-        EXPECT_EQ(data->references, 1) << c.name << ": the drop keeps no reference";
+        data->AddRef();
+        EXPECT_EQ(data->Release(), 1u) << c.name << ": the drop keeps no reference";
         data->Release();
         drop->Release();
     }
@@ -248,7 +252,7 @@ TEST_F(ShelltyCommandLines, UnsafeOrIncompleteRequestsStartNothing) {
     SetPakeloPath(ProgramPath);
     ActiveClass = 1;
     IDropTarget* drop = (IDropTarget*)MakeInitialisedHandler(IID_IDropTarget, {}, "");
-    HdropDataObject* data = new HdropDataObject(manyFiles);
+    IDataObject* data = CreateSelectionObject(manyFiles);
     DWORD effect = 0;
     EXPECT_EQ(drop->Drop(data, 0, {0, 0}, &effect), S_OK);
     ASSERT_EQ(RecordedStarts.size(), 1u);

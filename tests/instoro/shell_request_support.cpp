@@ -6,7 +6,7 @@
 #include "shellext/shellty_options.h"
 #include "shellext/registry_tools.h"
 #include "shellext/shellty_handler.h"
-#include "tests/instoro/hdrop_data_object.h"
+#include "tests/support/test_data_object.h"
 
 std::vector<RecordedStart> RecordedStarts;
 // The start the library comes with, put back after recording.
@@ -26,12 +26,35 @@ void StopRecordingStarts() {
     StartPakelo = RealStart;
 }
 
+std::wstring WideFromAnsi(const std::string& ansi) {
+    int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), (int)ansi.size(), nullptr, 0);
+    std::wstring text(length, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), (int)ansi.size(), &text[0], length);
+    return text;
+}
+
+IDataObject* CreateSelectionObject(const std::vector<std::string>& files, SelectionForm form) {
+    if (form == NoFileList) return CreateTestDataObject({});
+    if (form == AnsiNames) return CreateTestDataObject({{CF_HDROP, DropFilesBytes(files)}});
+    // DROPFILES marked wide, then each UTF-16 name with its zero, then one more zero.
+    DROPFILES header = {};
+    header.pFiles = sizeof header;
+    header.fWide = TRUE;
+    std::string bytes((const char*)&header, sizeof header);
+    for (const std::string& file : files) {
+        std::wstring name = WideFromAnsi(file);
+        bytes.append((const char*)name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+    }
+    bytes.append(sizeof(WCHAR), '\0');
+    return CreateTestDataObject({{CF_HDROP, bytes}});
+}
+
 void* MakeInitialisedHandler(REFIID riid, const std::vector<std::string>& files, const std::string& folder,
-                             bool offerHdrop) {
+                             SelectionForm form) {
     IShellExtInit* init = nullptr;
     if (CreateShelltyHandler(IID_IShellExtInit, (void**)&init) != S_OK) return nullptr;
     PIDLIST_ABSOLUTE folderItem = folder.empty() ? nullptr : ILCreateFromPathW(WideFromAnsi(folder).c_str());
-    HdropDataObject* data = new HdropDataObject(files, offerHdrop);
+    IDataObject* data = CreateSelectionObject(files, form);
     init->Initialize(folderItem, data, nullptr);
     data->Release();
     if (folderItem) ILFree(folderItem);

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <objidl.h>
+
 #include <string>
 #include <vector>
 
@@ -19,11 +21,20 @@ extern std::vector<RecordedStart> RecordedStarts;
 void RecordStarts();
 void StopRecordingStarts();
 
+// How a selection's data object carries the files: the dropped-files block with
+// UTF-16 names (the NT family), with ANSI names (Windows 98 and Me), or no file
+// list at all.
+enum SelectionForm { WideNames, AnsiNames, NoFileList };
+// A data object as the shell hands a selection over: CF_HDROP in global memory.
+// The names are ANSI, as the tests' narrow literals are compiled. One reference.
+IDataObject* CreateSelectionObject(const std::vector<std::string>& files, SelectionForm form = WideNames);
+std::wstring WideFromAnsi(const std::string& ansi);
+
 // A handler created for `riid` and initialised with the file names and
 // the folder (a real folder, or "" for none), all ANSI,, as the shell does before a menu,
 // a right-drag menu or a page. Null when it could not be made.
 void* MakeInitialisedHandler(REFIID riid, const std::vector<std::string>& files, const std::string& folder,
-                             bool offerHdrop = true);
+                             SelectionForm form = WideNames);
 // Releases whichever interface of the handler it is given.
 void ReleaseHandler(void* handlerInterface);
 // Puts the process-wide state the handlers leave behind back to its load-time
