@@ -12,6 +12,7 @@
 #include "drivers/about_box.h"
 #include "plugins/plugin_manager.h"
 #include "resources/pakelo/resource_ids.h"
+#include "settings/archive_detail_sheet.h"
 #include "settings/history_file.h"
 #include "settings/toolbar_window.h"
 
@@ -24,6 +25,8 @@ static void RunBusy(HWND window, void (*command)(HWND)) {
     command(window);
     BusyState = 0;
 }
+
+static void ShowArchiveDetailSheet(HWND window) { ArchiveDetailSheet(window); }
 
 static bool InRange(int command, int first, int count) { return command >= first && command < first + count; }
 
@@ -61,6 +64,7 @@ void RunMenuCommand(HWND window, int command) {
     case IDM_HOME_PAGE: OpenHomePageCommand(window); break;
     case IDM_SELECT_ALL: SelectAllMembersCommand(window); break;
     case IDM_HISTORY_CLEAR: ClearHistory(); break;
+    case IDM_ARCHIVE_SETTINGS: RunBusy(window, ShowArchiveDetailSheet); break;
     case IDM_START_SETUP: RunBusy(window, StartSetupLibrary); break;
     case IDM_EXIT: PostMessageA(window, WM_CLOSE, 0, 0); break;
     case IDM_COMPRESS_FILES: RunBusy(window, CompressChosenFiles); break;

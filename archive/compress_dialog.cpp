@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "common/window_utils.h"
 #include "resources/pakelo/resource_ids.h"
+#include "settings/archive_detail_sheet.h"
 #include "settings/settings.h"
 #include "settings/settings_pages.h"
 
@@ -122,8 +123,12 @@ static INT_PTR OnCompressDialogCommand(HWND dialog, int command) {
     case IDC_COMPRESS_TO_SOURCE: SetFolderText(dialog, state->sourceFolder); return TRUE;
     case IDC_COMPRESS_TO_DEFAULT: SetFolderText(dialog, Settings.DefaultCompressFolder); return TRUE;
     case IDC_COMPRESS_BROWSE: BrowseFolder(dialog); return TRUE;
-    // The archive detail settings sheet opens here once it exists.
-    case IDC_COMPRESS_OPTIONS: FocusFileNameEnd(dialog); return TRUE;
+    // The compression puts ArchiveOptions back when it ends, so what the
+    // sheet stores holds for this one archive.
+    case IDC_COMPRESS_OPTIONS:
+        ArchiveDetailSheet(dialog);
+        FocusFileNameEnd(dialog);
+        return TRUE;
     }
     return FALSE;
 }

@@ -107,6 +107,40 @@
 #define IDC_DEFAULT_COMPRESS_FOLDER 1137
 #define IDC_DEFAULT_COMPRESS_BROWSE 1141
 
+// ---- Sheet "書庫詳細設定", pages 166 and 171 to 175 --------------------------------
+// One page per format with options; the numbers are per page.
+#define IDD_DETAIL_LZH 166
+#define IDC_LZH_METHOD_LABEL 1127
+#define IDC_LZH_METHOD 1181            // LzhMethod: lh0, lh1, lh5, lh6, lh7, lha.
+#define IDD_DETAIL_ZIP 171
+#define IDC_ZIP_LEVEL_LABEL 1125
+#define IDC_ZIP_LEVEL 1044             // ZipLevel 0 to 9.
+#define IDC_ZIP_ENCRYPT 1066
+#define IDD_DETAIL_CAB 172
+#define IDC_CAB_METHOD_GROUP 1129
+#define IDC_CAB_MSZIP 1058             // CabMethod 0
+#define IDC_CAB_LZX 1059               // CabMethod 1
+#define IDC_CAB_STORE 1061             // CabMethod 2
+#define IDC_CAB_LEVEL_LABEL 1130
+#define IDC_CAB_LZX_LEVEL 1060         // CabLzxLevel 15 to 21.
+#define IDC_CAB_MULTI_VOLUME 1184
+#define IDC_CAB_VOLUME_SIZE 1185       // CabVolumeSizeKB
+#define IDD_DETAIL_RAR 173
+#define IDC_RAR_LEVEL_LABEL 1126
+#define IDC_RAR_LEVEL 1177             // RarLevel 0 to 5.
+#define IDC_RAR_MULTI_VOLUME 1182
+#define IDC_RAR_VOLUME_SIZE 1183       // RarVolumeSizeBytes
+#define IDC_RAR_PASSWORD 1226
+#define IDD_DETAIL_YZ1 174
+#define IDC_YZ1_METHOD_GROUP 1133
+#define IDC_YZ1_NORMAL 1063            // Yz1Mode 0
+#define IDC_YZ1_PASSWORD 1062          // Yz1Mode 1
+#define IDC_YZ1_PUBLIC_KEY 1065        // Yz1Mode 2
+#define IDD_DETAIL_GCA 175
+#define IDC_GCA_METHOD_LABEL 1189
+#define IDC_GCA_METHOD 1190            // GcaMethod 0 to 2.
+#define IDC_GCA_PASSWORD 1227
+
 // ---- Child windows of the main window ---------------------------------------
 #define IDC_LIST_VIEW 100
 #define IDC_TREE_VIEW 101

@@ -3,6 +3,7 @@
 // extension on start, and the page's component rules.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <prsht.h>
 #include <shlobj.h>
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "tests/support/dialog_watcher.h"
+#include "tests/support/property_sheets.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -224,6 +226,38 @@ TEST_F(CompressDialog, NoFormatChosenChecksNoButtonAndLeavesTheBoxUsable) {
     EXPECT_EQ(checked, 0);
     EXPECT_TRUE(boxEnabled);
     EXPECT_EQ(Settings.BehaviourSettings.CompressFormat, -1) << "no button checked keeps the value";
+}
+
+// ">>オプション" opens the sheet over the dialog; what it stores is in force
+// when the dialog goes on (the compression puts it back afterwards).
+TEST_F(CompressDialog, OptionsButtonOpensTheDetailSheet) {
+    Settings.ArchiveOptions.LzhMethod = 2;
+    HWND sheetOwner = nullptr;
+    std::string sheetCaption;
+    DialogWatcher watcher([&](HWND dialog) {
+        if (GetDlgItem(dialog, IDC_COMPRESS_OPTIONS)) {
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_COMPRESS_OPTIONS, BN_CLICKED),
+                         (LPARAM)GetDlgItem(dialog, IDC_COMPRESS_OPTIONS));
+            return 0;
+        }
+        WhenSheetReady(dialog, [&](HWND sheet) {
+            sheetCaption = WindowText(sheet);
+            HWND page = ShowSheetPage(sheet, 0);
+            SendDlgItemMessageA(page, IDC_LZH_METHOD, CB_SETCURSEL, 4, 0);  // lh7
+            sheetOwner = GetWindow(sheet, GW_OWNER);
+            // The sheet's OK first, then the compression dialog's cancel.
+            PostMessageA(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            PostMessageA(sheetOwner, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return 0;
+        });
+        return 0;
+    });
+    char name[MAX_PATH];
+    EXPECT_EQ(RunCompressDialog(nullptr, (folder + "data").c_str(), name, sizeof name), 0);
+    EXPECT_EQ(watcher.seen().size(), 2u) << watcher.Describe();
+    EXPECT_EQ(sheetCaption, "書庫詳細設定");
+    EXPECT_NE(sheetOwner, nullptr);
+    EXPECT_EQ(Settings.ArchiveOptions.LzhMethod, 4);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // detected, listed and extracted, and Compress and Test send their exact
 // commands and make cabinets that cabextract accepts.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <prsht.h>
 
 #include <memory>
 #include <string>
@@ -9,9 +11,12 @@
 
 #include "drivers/archive_driver.h"
 #include "drivers/component_status.h"
+#include "resources/pakelo/resource_ids.h"
+#include "settings/archive_detail_sheet.h"
 #include "settings/settings.h"
 #include "tests/drivers/driver_fixture.h"
 #include "tests/support/dialog_watcher.h"
+#include "tests/support/property_sheets.h"
 #include "tests/support/test_paths.h"
 
 class CabRealLibrary : public ::testing::Test {
@@ -115,4 +120,26 @@ TEST_F(CabRealLibrary, MakeSfxWritesTheProgramIntoTheFolder) {
     std::string program = destination + "DATA.exe";
     EXPECT_NE(GetFileAttributesA(program.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(DriverTable[FormatCab]->Check(program.c_str(), 2), 0);
+}
+
+// What the user chooses on the sheet's CAB page is what the library is told.
+TEST_F(CabRealLibrary, DetailSheetChoiceReachesTheCommand) {
+    Settings.ArchiveOptions.CabMethod = 0;
+    Settings.ArchiveOptions.CabMultiVolume = 0;
+    DialogWatcher watcher([](HWND sheet) {
+        WhenSheetReady(sheet, [](HWND ready) {
+            HWND page = ShowSheetPage(ready, 2);  // The CAB page.
+            SendMessageA(GetDlgItem(page, IDC_CAB_LZX), BM_CLICK, 0, 0);
+            SendDlgItemMessageA(page, IDC_CAB_LZX_LEVEL, CB_SETCURSEL, 3, 0);  // Level 18.
+            SendMessageA(GetDlgItem(page, IDC_CAB_MULTI_VOLUME), BM_CLICK, 0, 0);
+            SetDlgItemTextA(page, IDC_CAB_VOLUME_SIZE, "720");
+            return IDOK;
+        });
+        return 0;
+    });
+    ArchiveDetailSheet(nullptr);
+    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    std::string made = folder_->path() + "chosen.cab";
+    EXPECT_EQ(DriverTable[FormatCab]->Compress(made.c_str(), "\"a.txt\" "), 0);
+    EXPECT_EQ(trace_->Commands("Cab").back(), "-a -ml[:18] -v:720 \"" + made + "\" \"a.txt\" ");
 }
