@@ -1,4 +1,4 @@
-// Open, close, help, home page, about and select all.
+// Open, close, help, home page and select all.
 #include "app/file_commands.h"
 
 #include <commctrl.h>
@@ -33,10 +33,6 @@ void OpenHelpCommand(HWND window) {
 
 void OpenHomePageCommand(HWND window) {
     ShellExecuteA(window, nullptr, HomePageAddress, nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-void ShowAboutCommand(HWND window) {
-    MessageBoxA(window, "Pakelo\r\n書庫管理プログラム", "バージョン情報", MB_OK | MB_ICONINFORMATION);
 }
 
 void SelectAllMembersCommand(HWND window) {

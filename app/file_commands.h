@@ -15,7 +15,5 @@ void CloseArchiveCommand(HWND window);
 void OpenHelpCommand(HWND window);
 // 40043: the home page in the user's browser.
 void OpenHomePageCommand(HWND window);
-// 40002: the program's name and version.
-void ShowAboutCommand(HWND window);
 // 40101: every row of the list, when the list has the keyboard focus.
 void SelectAllMembersCommand(HWND window);

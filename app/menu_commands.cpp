@@ -9,6 +9,8 @@
 #include "archive/compress_commands.h"
 #include "archive/extract_commands.h"
 #include "archive/member_actions.h"
+#include "drivers/about_box.h"
+#include "plugins/plugin_manager.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/archive_detail_sheet.h"
 #include "settings/history_file.h"
@@ -29,7 +31,18 @@ static void ShowArchiveDetailSheet(HWND window) { ArchiveDetailSheet(window); }
 
 static bool InRange(int command, int first, int count) { return command >= first && command < first + count; }
 
+static void ShowAbout(HWND window) { ShowAboutBox(window); }
+
+static HMENU PluginMenu(HWND window) {
+    return GetSubMenu(GetSubMenu(GetMenu(window), 0), SYSTEM_MENU_PLUGIN_POSITION);
+}
+
 void RunMenuCommand(HWND window, int command) {
+    if (InRange(command, IDM_PLUGIN_FIRST, IDM_PLUGIN_COUNT)) {
+        RunPluginMenu(window, command - IDM_PLUGIN_FIRST, PluginMenu(window));
+        BusyState = 0;
+        return;
+    }
     if (InRange(command, IDM_HISTORY_FIRST, IDM_HISTORY_COUNT)) {
         // Busy while the message about a missing archive shows.
         BusyState = BusyCommand;
@@ -47,7 +60,8 @@ void RunMenuCommand(HWND window, int command) {
     case IDM_OPEN_ARCHIVE: RunBusy(window, OpenArchiveCommand); break;
     case IDM_CLOSE_ARCHIVE: CloseArchiveCommand(window); break;
     case IDM_HELP: RunBusy(window, OpenHelpCommand); break;
-    case IDM_ABOUT: RunBusy(window, ShowAboutCommand); break;
+    case IDM_PLUGIN_INFO: RunBusy(window, ShowPluginInfo); break;
+    case IDM_ABOUT: RunBusy(window, ShowAbout); break;
     case IDM_HOME_PAGE: OpenHomePageCommand(window); break;
     case IDM_SELECT_ALL: SelectAllMembersCommand(window); break;
     case IDM_HISTORY_CLEAR: ClearHistory(); break;

@@ -4,6 +4,7 @@
 #include "common/path_utils.h"
 #include "common/text.h"
 #include "drivers/archive_driver.h"
+#include "drivers/formats.h"
 #include "plugins/plugin_manager.h"
 
 ArchiveEntry EntryTable[EntryTableCapacity + 1];
@@ -51,7 +52,7 @@ static int FindReader(HWND window, const char* path, ArchiveEntry* entries, int3
     nameRecord.fileName[sizeof nameRecord.fileName - 1] = '\0';
     int answer = MessageBoxA(window, "このファイルに対応しているプラグインがあります\n開きますか？",
                              nameRecord.fileName, MB_YESNO | MB_ICONQUESTION);
-    return answer == IDYES ? 12 : -1;
+    return answer == IDYES ? FormatPlugin : -1;
 }
 
 int LoadArchive(HWND window, const char* path) {
@@ -70,7 +71,9 @@ int LoadArchive(HWND window, const char* path) {
     // A library's record is not trusted to end its name (the views copy the
     // eight-byte method text by its length).
     for (int32_t i = 0; i < count; ++i) listed[i].fileName[sizeof listed[i].fileName - 1] = '\0';
-    memcpy(EntryTable, listed, sizeof(ArchiveEntry) * (size_t)count);
+    // A plug-in's name stays in the record after the last member.
+    size_t records = (size_t)count + (format == FormatPlugin ? 1 : 0);
+    memcpy(EntryTable, listed, sizeof(ArchiveEntry) * records);
     VirtualFree(listed, 0, MEM_RELEASE);
 
     CopyText(CurrentArchive.ArchivePath, path);

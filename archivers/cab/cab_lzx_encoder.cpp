@@ -16,6 +16,7 @@ namespace {
 int HashBitsFor(int windowBits) { return windowBits - 1; }
 constexpr size_t LazyLength = 32;   // A match this long is taken at once.
 constexpr size_t NiceLength = 128;  // A match this long ends the search.
+constexpr uint64_t FarThree = 16384; // A three-byte match further back is not used.
 
 struct Token {
     uint16_t main;
@@ -110,6 +111,8 @@ struct Parser {
             const uint8_t* there = e->buffer.data() + fromIndex;
             if (there[best] == here[best]) {
                 size_t length = CommonLength(here, there, limit);
+                // Three bytes far back cost more than three literals.
+                if (length == 3 && position - from > FarThree) length = 0;
                 if (length > best) {
                     best = length;
                     *distance = static_cast<uint32_t>(position - from);
@@ -167,9 +170,18 @@ struct Parser {
         bool pending = false;
         size_t pendingLength = 0;
         uint32_t pendingDistance = 0;
+        size_t misses = 0;  // Literals in a row: data that does not repeat is searched less often.
         while (index < end) {
             uint32_t distance = 0;
+            if (!pending && misses > 256 && (misses & 7) != 0) {
+                Insert(index);
+                Literal(e->buffer[index]);
+                ++misses;
+                ++index;
+                continue;
+            }
             size_t length = Find(index, &distance);
+            misses = length > 0 || pending ? 0 : misses + 1;
             if (pending) {
                 if (length > pendingLength) {
                     Literal(e->buffer[index - 1]);

@@ -18,6 +18,34 @@
 #define IDC_SHARED_EDIT 1219      // Result text, or the answer of a question.
 #define IDC_SHARED_STATIC 1225    // Line of text under the progress bar.
 
+// ---- Dialog 104, the About box "バージョン情報" --------------------------------------
+// No buttons: any command or mouse click closes it. One value field per outside
+// component, 8 dialog units apart from y = 46, in this order on screen.
+#define IDD_ABOUT_BOX 104
+#define IDC_ABOUT_VERSION 1001   // The program's version text.
+#define IDC_ABOUT_UNLHA32 1000
+#define IDC_ABOUT_UNZIP32 1002
+#define IDC_ABOUT_ZIP32J 1008
+#define IDC_ABOUT_SFX32GUI 1011
+#define IDC_ABOUT_ZIP32 1015
+#define IDC_ABOUT_IZIP32J 1010
+#define IDC_ABOUT_ZCRYPT32 1017
+#define IDC_ABOUT_CAB32 1003
+#define IDC_ABOUT_UNRAR32 1004
+#define IDC_ABOUT_UNRAR_DLL 1005
+#define IDC_ABOUT_RAR_EXE 1012
+#define IDC_ABOUT_DEFAULT_SFX 1013
+#define IDC_ABOUT_TAR32 1006
+#define IDC_ABOUT_UNARJ32J 1007
+#define IDC_ABOUT_ISH32 1009
+#define IDC_ABOUT_YZ1 1014
+#define IDC_ABOUT_YZDEC 1016
+#define IDC_ABOUT_UNACE 1018
+#define IDC_ABOUT_UNGCA32 1086
+#define IDC_ABOUT_GCAC 1088
+#define IDC_ABOUT_NOA 1087
+#define IDC_ABOUT_777 1089
+
 // ---- Dialog 105, the extraction dialog "解凍ですね" ------------------------------
 // Buttons 1 (IDOK) "解凍開始" and 2 (IDCANCEL) "やめとく" start and cancel.
 #define IDD_EXTRACT_DIALOG 105

@@ -81,7 +81,9 @@ TEST(MainWindow, FirstStartOpensTheDefaultWindowAndSavesTheDefaults) {
     // Start-up has emptied the placeholders and set the View menu's checks.
     std::string menuBar = ExpectedMainMenuResource;
     menuBar = Replace(menuBar, "  popup \"履歴\"\n    separator\n", "  popup \"履歴\"\n");
-    menuBar = Replace(menuBar, "  popup \"プラグイン起動\"\n    separator\n", "  popup \"プラグイン起動\"\n");
+    // No plug-ins: the plug-in pop-up holds only the separator and the information item.
+    menuBar = Replace(menuBar, "  popup \"プラグイン起動\"\n    separator\n",
+                      "  popup \"プラグイン起動\"\n    separator\n    206 \"導入されているプラグインの情報表示\"\n");
     for (const char* item : {"40092 \"ツリービューを表示\"", "40047 \"ツールバーを表示\"", "40053 \" フラットツールバーを使用\"",
                              "40048 \"ステータスバーを表示\"", "40068 \"詳細\"", "40078 \"書庫の格納順\""})
         menuBar = Replace(menuBar, std::string(item) + "\n", std::string(item) + " checked\n");

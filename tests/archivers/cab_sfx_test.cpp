@@ -1,33 +1,13 @@
 // Self-extracting cabinets made by -f: the library reads the program like a
 // plain cabinet, cabextract finds the cabinet inside it, and the program
-// extracts itself with "-s <folder>".
+// extracts itself, with "-s <folder>" or through its dialog.
 #include <gtest/gtest.h>
 
 #include "tests/archivers/cab_library.h"
+#include "tests/archivers/sfx_program_runner.h"
 #include "tests/archivers/unlha_library.h"
 #include "tests/support/test_paths.h"
 
-namespace {
-
-// Runs a program and waits for it; its exit code, or 0xFFFFFFFF when it did
-// not end in time (it is then ended).
-DWORD RunProgram(const std::string& commandLine, DWORD milliseconds) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return 0xFFFFFFFF;
-    DWORD code = 0xFFFFFFFF;
-    if (WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
-    else TerminateProcess(process.hProcess, 99);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
-}
-
-}  // namespace
 
 TEST(CabSfx, TheProgramExtractsItselfAndReadsLikeACabinet) {
     CabLibrary library;
@@ -51,7 +31,9 @@ TEST(CabSfx, TheProgramExtractsItselfAndReadsLikeACabinet) {
     EXPECT_EQ(RunUnixCommand("cabextract -q -t '" + UnixPath(program) + "' >/dev/null 2>&1"), 0);
 
     std::string silent = root + "silent\\";
-    EXPECT_EQ(RunProgram(Quoted(program) + " -s " + Quoted(silent), 60000), 0u);
+    Program run = Start(Quoted(program) + " -s " + Quoted(silent));
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(Finish(&run, 60000), 0u);
     EXPECT_EQ(FilesDiffer(FilesIn(silent), files), "");
 
     // What is no cabinet gets no program.
@@ -59,4 +41,34 @@ TEST(CabSfx, TheProgramExtractsItselfAndReadsLikeACabinet) {
     ASSERT_TRUE(WriteWholeFile(plain, "not a cabinet at all"));
     EXPECT_EQ(library.Run("-f " + Quoted(plain) + " " + Quoted(out), &report), ArcErrorNotArchive) << report;
     EXPECT_EQ(GetFileAttributesA((out + "plain.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(CabSfx, TheProgramAsksForTheDestination) {
+    CabLibrary library;
+    ASSERT_TRUE(library.Loaded());
+    std::string root = MakeScratchFolder("cab_sfx_dialog");
+    std::map<std::string, std::string> files = {{"a.txt", TextLikeData(5000, 63)}, {"d\\b.txt", "b"}};
+    PutFiles(root + "src\\", files);
+    std::string cabinet = root + "pack.cab", report;
+    ASSERT_EQ(library.RunIn(root + "src\\", "-a -r -mz " + Quoted(cabinet) + " *.*", &report), 0) << report;
+    ASSERT_EQ(library.Run("-f " + Quoted(cabinet) + " " + Quoted(root), &report), 0) << report;
+    Program run = Start(Quoted(root + "pack.exe"));
+    ASSERT_TRUE(run.started);
+    HWND dialog = WaitForDialog(run.process, nullptr, 20000);
+    ASSERT_NE(dialog, nullptr);
+    // The dialog may be found visible a moment before its proposal is filled in.
+    char proposal[MAX_PATH] = {};
+    for (int waited = 0; waited < 10000 && !proposal[0]; waited += 20) {
+        GetDlgItemTextA(dialog, 1001, proposal, sizeof proposal);
+        if (!proposal[0]) Sleep(20);
+    }
+    EXPECT_STREQ(proposal, (root + "pack\\").c_str());
+    std::string chosen = root + "chosen";
+    SetDlgItemTextA(dialog, 1001, chosen.c_str());
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    HWND box = WaitForDialog(run.process, dialog, 30000);  // The closing message box.
+    EXPECT_NE(box, nullptr);
+    if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(Finish(&run, 60000), 0u);
+    EXPECT_EQ(FilesDiffer(FilesIn(chosen + "\\"), files), "");
 }

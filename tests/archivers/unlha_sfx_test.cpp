@@ -3,6 +3,7 @@
 // asking for the destination in its dialog.
 #include <gtest/gtest.h>
 
+#include "tests/archivers/sfx_program_runner.h"
 #include "tests/archivers/unlha_library.h"
 #include "tests/support/test_paths.h"
 
@@ -24,65 +25,6 @@ void ExpectTree(const std::vector<TreeFile>& expected, const std::string& folder
         EXPECT_EQ(expected[i].name, actual[i].name) << tag;
         EXPECT_TRUE(expected[i].contents == actual[i].contents) << tag << ": " << expected[i].name;
     }
-}
-
-struct Program {
-    PROCESS_INFORMATION process = {};
-    bool started = false;
-};
-
-Program Start(const std::string& commandLine) {
-    Program program;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    program.started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                     &program.process) != 0;
-    return program;
-}
-
-DWORD Finish(Program* program, DWORD milliseconds) {
-    DWORD code = 0xFFFFFFFF;
-    if (WaitForSingleObject(program->process.hProcess, milliseconds) == WAIT_OBJECT_0)
-        GetExitCodeProcess(program->process.hProcess, &code);
-    else
-        TerminateProcess(program->process.hProcess, 99);
-    CloseHandle(program->process.hThread);
-    CloseHandle(program->process.hProcess);
-    return code;
-}
-
-struct WindowSearch {
-    DWORD processId;
-    HWND except;
-    HWND found;
-};
-
-// The first visible dialog window of the process other than `except`, waiting
-// up to `milliseconds` for it (and no longer once the process has ended).
-HWND WaitForDialog(const PROCESS_INFORMATION& process, HWND except, int milliseconds) {
-    for (int waited = 0; waited < milliseconds; waited += 50) {
-        WindowSearch search{process.dwProcessId, except, nullptr};
-        EnumWindows(
-            [](HWND window, LPARAM context) -> BOOL {
-                WindowSearch* search = reinterpret_cast<WindowSearch*>(context);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                char className[32] = {};
-                GetClassNameA(window, className, sizeof className);
-                if (owner == search->processId && window != search->except && strcmp(className, "#32770") == 0 &&
-                    IsWindowVisible(window)) {
-                    search->found = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (search.found) return search.found;
-        if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
-    }
-    return nullptr;
 }
 
 class UnlhaSfx : public testing::Test {
