@@ -4,62 +4,6 @@
 #include "tests/archivers/zip_test_files.h"
 #include "tests/support/test_paths.h"
 
-namespace {
-template <typename T>
-void Look(HMODULE module, const char* name, T* function) {
-    *function = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-}  // namespace
-
-CabLibrary::CabLibrary() {
-    module = LoadLibraryA((BuildBinFolder() + "cab32.dll").c_str());
-    if (!module) return;
-    Look(module, "CabGetVersion", &getVersion);
-    Look(module, "CabCheckArchive", &checkArchive);
-    Look(module, "Cab", &command);
-    Look(module, "CabOpenArchive", &openArchive);
-    Look(module, "CabFindFirst", &findFirst);
-    Look(module, "CabFindNext", &findNext);
-    Look(module, "CabCloseArchive", &closeArchive);
-}
-
-CabLibrary::~CabLibrary() {
-    if (module) FreeLibrary(module);
-}
-
-bool CabLibrary::Loaded() const {
-    return getVersion && checkArchive && command && openArchive && findFirst && findNext && closeArchive;
-}
-
-int CabLibrary::Run(const std::string& commandLine, std::string* report) const {
-    std::vector<char> buffer(65536, '\0');
-    int result = command(nullptr, commandLine.c_str(), buffer.data(), 65535);
-    if (report) *report = buffer.data();
-    return result;
-}
-
-int CabLibrary::RunIn(const std::string& folder, const std::string& commandLine, std::string* report) const {
-    char previous[MAX_PATH];
-    GetCurrentDirectoryA(sizeof previous, previous);
-    SetCurrentDirectoryA(folder.c_str());
-    int result = Run(commandLine, report);
-    SetCurrentDirectoryA(previous);
-    return result;
-}
-
-bool CabLibrary::List(const std::string& archive, std::vector<ArcMemberInfo>* members) const {
-    members->clear();
-    HARC handle = openArchive(nullptr, archive.c_str(), 0);
-    if (!handle) return false;
-    ArcMemberInfo member;
-    for (int result = findFirst(handle, "*.*", &member); result == 0; result = findNext(handle, &member)) {
-        members->push_back(member);
-        if (members->size() > 100000) break;
-    }
-    closeArchive(handle);
-    return true;
-}
-
 int RunGcab(const std::string& folder, const std::string& arguments) {
     return RunUnixCommand("cd " + ShellQuote(UnixPath(folder)) + " && gcab " + arguments + " >/dev/null 2>&1");
 }

@@ -7,27 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "archivers/common/archiver_api.h"
+#include "tests/archivers/archiver_library.h"
 
-struct CabLibrary {
-    HMODULE module = nullptr;
-    ArcGetVersionFunction getVersion = nullptr;
-    ArcCheckArchiveFunction checkArchive = nullptr;
-    ArcCommandFunction command = nullptr;
-    ArcOpenArchiveFunction openArchive = nullptr;
-    ArcFindFirstFunction findFirst = nullptr;
-    ArcFindNextFunction findNext = nullptr;
-    ArcCloseArchiveFunction closeArchive = nullptr;
-
-    CabLibrary();
-    ~CabLibrary();
-    bool Loaded() const;
-    // Runs the command function with a 65536-byte buffer given as 65535.
-    int Run(const std::string& commandLine, std::string* report = nullptr) const;
-    // Runs a command with the current folder set to `folder`, as Pakelo does for adding.
-    int RunIn(const std::string& folder, const std::string& commandLine, std::string* report = nullptr) const;
-    // Lists through OpenArchive, FindFirst and FindNext; false when no handle.
-    bool List(const std::string& archive, std::vector<ArcMemberInfo>* members) const;
+struct CabLibrary : ArchiverLibrary {
+    CabLibrary() : ArchiverLibrary("cab32.dll", "Cab") {}
 };
 
 // Runs gcab in `folder` (a Windows path) with the given arguments; its exit code.

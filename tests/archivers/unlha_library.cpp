@@ -5,53 +5,6 @@
 #include "archivers/lzh/lzh_codec.h"
 #include "tests/support/test_paths.h"
 
-namespace {
-template <typename T>
-void Look(HMODULE module, const char* name, T* function) {
-    *function = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-}  // namespace
-
-UnlhaLibrary::UnlhaLibrary() {
-    module = LoadLibraryA((BuildBinFolder() + "unlha32.dll").c_str());
-    if (!module) return;
-    Look(module, "UnlhaGetVersion", &getVersion);
-    Look(module, "UnlhaCheckArchive", &checkArchive);
-    Look(module, "Unlha", &command);
-    Look(module, "UnlhaOpenArchive", &openArchive);
-    Look(module, "UnlhaFindFirst", &findFirst);
-    Look(module, "UnlhaFindNext", &findNext);
-    Look(module, "UnlhaCloseArchive", &closeArchive);
-}
-
-UnlhaLibrary::~UnlhaLibrary() {
-    if (module) FreeLibrary(module);
-}
-
-bool UnlhaLibrary::Loaded() const {
-    return getVersion && checkArchive && command && openArchive && findFirst && findNext && closeArchive;
-}
-
-int UnlhaLibrary::Run(const std::string& commandLine, std::string* report) const {
-    std::vector<char> buffer(65536, '\0');
-    int result = command(nullptr, commandLine.c_str(), buffer.data(), 65535);
-    if (report) *report = buffer.data();
-    return result;
-}
-
-bool UnlhaLibrary::List(const std::string& archive, std::vector<ArcMemberInfo>* members) const {
-    members->clear();
-    HARC handle = openArchive(nullptr, archive.c_str(), 0);
-    if (!handle) return false;
-    ArcMemberInfo member;
-    for (int result = findFirst(handle, "*.*", &member); result == 0; result = findNext(handle, &member)) {
-        members->push_back(member);
-        if (members->size() > 100000) break;
-    }
-    closeArchive(handle);
-    return true;
-}
-
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string TextLikeData(size_t size, unsigned seed) {

@@ -6,26 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "archivers/common/archiver_api.h"
+#include "tests/archivers/archiver_library.h"
 
-struct UnlhaLibrary {
-    HMODULE module = nullptr;
-    ArcGetVersionFunction getVersion = nullptr;
-    ArcCheckArchiveFunction checkArchive = nullptr;
-    ArcCommandFunction command = nullptr;
-    ArcOpenArchiveFunction openArchive = nullptr;
-    ArcFindFirstFunction findFirst = nullptr;
-    ArcFindNextFunction findNext = nullptr;
-    ArcCloseArchiveFunction closeArchive = nullptr;
-
-    UnlhaLibrary();
-    ~UnlhaLibrary();
-    bool Loaded() const;
-
-    // Runs the command function with a 65536-byte buffer given as 65535.
-    int Run(const std::string& commandLine, std::string* report = nullptr) const;
-    // Lists through OpenArchive, FindFirst and FindNext; false when no handle.
-    bool List(const std::string& archive, std::vector<ArcMemberInfo>* members) const;
+struct UnlhaLibrary : ArchiverLibrary {
+    UnlhaLibrary() : ArchiverLibrary("unlha32.dll", "Unlha") {}
 };
 
 std::string Quoted(const std::string& text);
