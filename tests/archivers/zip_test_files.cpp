@@ -23,12 +23,13 @@ std::string RandomBytes(size_t length, uint32_t seed) {
 }
 
 bool PutFile(const std::string& folder, const std::string& relativeName, const std::string& contents) {
-    // Folders on the way; folder names in the tests are ASCII, so a backslash
-    // after a high byte is the second byte of a character and no separator.
+    // Folders on the way, stepping over double-byte characters (a second
+    // byte of 0x5C is no separator).
     std::string path = folder + relativeName;
-    for (size_t i = 3; i < path.size(); ++i)
-        if (path[i] == '\\' && static_cast<unsigned char>(path[i - 1]) < 0x80)
-            CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) ++i;
+        else if (path[i] == '\\' && i >= 3) CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+    }
     return WriteWholeFile(folder + relativeName, contents);
 }
 
