@@ -348,7 +348,16 @@ MemberResult ReadMemberData(ZipFile* file, uint64_t dataStart, const ZipMember& 
     if (method == MethodStored) result = CopyStored(&decoder);
     else if (method == MethodDeflated) result = InflateWithZlib(&decoder);
     else result = InflateDeflate64(&decoder);
-    if (isAes && result == MemberResult::Ok) result = CheckAuthentication(&decoder, detail);
+    // Data that does not decode is checked too: when its code fails, the
+    // encrypted bytes were altered, which says more than "damaged".
+    if (isAes && (result == MemberResult::Ok || result == MemberResult::Damaged)) {
+        std::string authentication;
+        MemberResult checked = CheckAuthentication(&decoder, &authentication);
+        if (checked != MemberResult::Ok) {
+            *detail = authentication;
+            result = checked;
+        }
+    }
     if (decoder.traditional) WipeSecret(&decoder.keys, sizeof decoder.keys);
     ZipAesClose(decoder.aes);
     // Data that does not decode under a password that passed the check byte is
