@@ -37,7 +37,7 @@ bool RegisterMainWindowClass(HINSTANCE instance) {
     windowClass.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_PROGRAM), IMAGE_ICON,
                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0);
     windowClass.hCursor = LoadCursor(nullptr, IDC_SIZEWE);
-    windowClass.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+    windowClass.hbrBackground = nullptr;
     windowClass.lpszMenuName = MAKEINTRESOURCEA(IDM_MAIN_MENU);
     windowClass.lpszClassName = MainWindowClassName;
     return RegisterClassExA(&windowClass) != 0;

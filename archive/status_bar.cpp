@@ -81,12 +81,12 @@ static void MeasureStatusTexts(HWND statusBar, const StatusBarLayout& layout, in
     ReleaseDC(statusBar, dc);
 }
 
-// The room a part needs beside its text: its two borders, the gap between
-// parts and the margin the control leaves before and after the text.
+// The room a part needs beside its text: the gap between parts and the
+// margin the control leaves before and after the text.
 static int StatusPartPadding(HWND statusBar) {
     int borders[3] = {0, 0, 0};
     SendMessageA(statusBar, SB_GETBORDERS, 0, (LPARAM)borders);
-    return 2 * borders[0] + borders[2] + 10;
+    return borders[2] + 6;
 }
 
 void ShowStatusBarLayout(HWND statusBar, const StatusBarLayout& layout) {
