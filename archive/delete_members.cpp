@@ -16,7 +16,7 @@
 #include "common/text.h"
 #include "common/window_utils.h"
 #include "drivers/archive_driver.h"
-#include "drivers/component_status.h"
+#include "drivers/format_capabilities.h"
 #include "drivers/formats.h"
 #include "settings/settings.h"
 
@@ -150,11 +150,13 @@ int DeleteFromArchive(HWND window, const char* memberList) {
     uint8_t previousBusy = BusyState;
     BusyState = BusyCommand;
     int done = 0;
-    if (format == FormatYz1 || format == FormatGca || format == FormatNoa || format == Format777) {
+    const FormatCapabilities caps = CapabilitiesOf(format);
+    if (caps.deleteUnsupported) {
         MessageBoxA(window, FormatRefused, WarningCaption, MB_OK | MB_ICONWARNING);
-    } else if ((format == FormatZip && !ComponentPresent(ComponentZip32)) ||
-               (format == FormatRar && !ComponentPresent(ComponentRarExe))) {
-        // Nothing can write the archive: the command simply does nothing.
+    } else if (!caps.deleteMembers) {
+        // Nothing can write the archive (ARJ is only read; ZIP or RAR without
+        // the component that makes them): the command is greyed, and does
+        // nothing before any question is asked.
     } else if (format == FormatLzh) {
         DriverTable[format]->DeleteMembers(CurrentArchive.ArchivePath, memberList);
         ForceForeground(window);
