@@ -63,7 +63,7 @@ static bool CanMake(int formatId, const ComponentStatusRecord& c, const char** m
     return false;
 }
 
-static bool CanMakeSelfExtracting(int formatId, const ComponentStatusRecord& c) {
+static bool SelfExtractingPossible(int formatId, const ComponentStatusRecord& c) {
     switch (formatId) {
     case FormatLzh: return Has(c, ComponentUnlha32);
     case FormatCab: return Has(c, ComponentCab32);
@@ -94,7 +94,7 @@ FormatCapabilities CapabilitiesOf(int formatId, const ComponentStatusRecord& com
     // LZH deletes through its library; the others are extracted, thinned out
     // and made again, which needs both reading and making.
     caps.deleteMembers = formatId == FormatLzh ? caps.list : (rebuildable && caps.list && caps.compress);
-    caps.makeSfx = CanMakeSelfExtracting(formatId, components);
+    caps.makeSfx = SelfExtractingPossible(formatId, components);
     const bool onlyNew = formatId == FormatYz1 || formatId == FormatGca || formatId == FormatNoa ||
                          formatId == Format777;
     caps.deleteUnsupported = onlyNew;
