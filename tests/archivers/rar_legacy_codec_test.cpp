@@ -74,6 +74,78 @@ TEST(RarLegacyCodec, DecodesFixtureMembers) {
     }
 }
 
+// Streams written for these tests (see data/rar/README.md), each member
+// confirmed by 7-Zip.
+struct HandMadeCase {
+    const char* archive;
+    const char* member;
+    unsigned version;
+    uint64_t size;
+    uint32_t crc;
+};
+
+const HandMadeCase kHandMadeCases[] = {
+    {"rar20_handmade.rar", "match_and_last.txt", 20, 68, 0x04734e9e},
+    {"rar20_handmade.rar", "old_distance.txt", 20, 53, 0x1f0c04d5},
+    {"rar20_handmade.rar", "short_match.txt", 20, 30, 0x3e74a41d},
+    {"rar20_handmade.rar", "far_match.txt", 20, 46, 0x777311e0},
+    {"rar20_handmade.rar", "audio_one_channel.bin", 20, 111, 0x3691e47d},
+    {"rar20_handmade.rar", "audio_two_channels.bin", 20, 111, 0x4bc6887d},
+    {"rar20_handmade.rar", "audio_then_lz_kept_table.bin", 20, 27, 0x82bbe865},
+    {"rar15_handmade.rar", "all_kinds.txt", 15, 109, 0x499feb5d},
+    {"rar15_handmade.rar", "mixed_text.txt", 15, 2809, 0xb62da869},
+};
+
+TEST(RarLegacyCodec, DecodesHandMadeOldMethods) {
+    for (const HandMadeCase& c : kHandMadeCases) {
+        SCOPED_TRACE(std::string(c.archive) + " " + c.member);
+        std::vector<RarTestMember> members = LoadMembers(c.archive);
+        const RarTestMember* m = FindMember(members, c.member);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->version, c.version);
+        UnpackerPtr u(rar_legacy::CreateUnpacker(m->version, m->window_size));
+        ASSERT_TRUE(u);
+        for (size_t chunk : {size_t(1), size_t(1) << 16}) {
+            RarTestResult r = RarTestUnpack(u.get(), m->packed, m->unpacked_size, false, chunk);
+            EXPECT_EQ(r.result, UnpackResult::ok) << chunk;
+            EXPECT_EQ(r.size, c.size) << chunk;
+            EXPECT_EQ(r.crc, c.crc) << chunk;
+        }
+    }
+}
+
+// The second member of a solid archive goes on with the first one's window and
+// tables: RAR 2.0 switches tables after the first member's last byte, RAR 2.9
+// keeps them through the end-of-file marker.
+TEST(RarLegacyCodec, SolidMembersContinue) {
+    const char* kArchives[] = {"solid20.rar", "solid29.rar"};
+    for (const char* archive : kArchives) {
+        SCOPED_TRACE(archive);
+        std::vector<RarTestMember> members = LoadMembers(archive);
+        ASSERT_EQ(members.size(), 2u);
+        ASSERT_TRUE(members[1].solid);
+        UnpackerPtr u(rar_legacy::CreateUnpacker(members[0].version, members[0].window_size));
+        for (const RarTestMember& m : members) {
+            RarTestResult r = RarTestUnpack(u.get(), m.packed, m.unpacked_size, m.solid);
+            EXPECT_EQ(r.result, UnpackResult::ok) << m.name;
+            EXPECT_EQ(r.crc, m.crc) << m.name;
+        }
+        // Alone, the second member has neither tables nor the bytes it refers to.
+        UnpackerPtr fresh(rar_legacy::CreateUnpacker(members[1].version, members[1].window_size));
+        RarTestResult alone = RarTestUnpack(fresh.get(), members[1].packed, members[1].unpacked_size, false);
+        EXPECT_TRUE(alone.result != UnpackResult::ok || alone.crc != members[1].crc);
+    }
+}
+
+TEST(RarLegacyCodec, NonStandardFilterIsUnsupported) {
+    std::vector<RarTestMember> members = LoadMembers("custom_filter29.rar");
+    ASSERT_EQ(members.size(), 1u);
+    UnpackerPtr u(rar_legacy::CreateUnpacker(29, members[0].window_size));
+    RarTestResult r = RarTestUnpack(u.get(), members[0].packed, members[0].unpacked_size, false);
+    EXPECT_EQ(r.result, UnpackResult::unsupported);
+    EXPECT_LT(r.size, members[0].unpacked_size);
+}
+
 TEST(RarLegacyCodec, OneUnpackerServesMembersOneAfterAnother) {
     // Non-solid members decoded in turn by the same unpacker start afresh.
     std::vector<RarTestMember> members = LoadMembers("test_read_format_rar_compress_normal.rar");
