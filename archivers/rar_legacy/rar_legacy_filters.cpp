@@ -307,6 +307,9 @@ bool AddFilter(Unpacker& u, unsigned first_byte, const uint8_t* code, size_t cod
     } else {
         pf.block_length = f.definitions[pos].last_block_length;
     }
+    // Filters work inside the machine's memory; a longer block would never
+    // be written.
+    if (pf.block_length > kFilterMemorySize) return false;
     // A block that starts past the bytes not yet written lies in the window's
     // next pass: the next write must not take it for a block of this pass.
     pf.next_window = u.wr_ptr != u.unp_ptr && ((u.wr_ptr - u.unp_ptr) & kWindowMask) <= block_start;

@@ -345,7 +345,7 @@ void Unpack15(Unpacker& u, bool solid) {
     }
     while (u.produced < u.dest_size) {
         u.in.Check();
-        if (u.in.Overrun()) break;
+        if (u.in.ConsumedPastEnd()) break;
         if (NearWritePointer(u, kWriteRoom)) {
             WriteArea(u, u.wr_ptr, u.unp_ptr);
             u.wr_ptr = u.unp_ptr;

@@ -181,7 +181,7 @@ void Unpack20(Unpacker& u, bool solid) {
     BitInput& in = u.in;
     while (u.produced < u.dest_size) {
         in.Check();
-        if (in.Overrun()) break;
+        if (in.ConsumedPastEnd()) break;
         if (NearWritePointer(u, kWriteRoom)) {
             WriteArea(u, u.wr_ptr, u.unp_ptr);
             u.wr_ptr = u.unp_ptr;

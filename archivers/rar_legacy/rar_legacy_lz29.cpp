@@ -371,7 +371,12 @@ void Unpack29(Unpacker& u, bool solid) {
     }
     for (;;) {
         u.in.Check();
-        if (u.in.Overrun()) break;
+        // Stop as soon as the data has run out rather than decoding the
+        // zeros after it (PPMd could make many bytes of them).
+        if (u.in.ConsumedPastEnd()) {
+            u.damaged = true;
+            break;
+        }
         if (NearWritePointer(u, kWriteRoom)) {
             WriteBuffer29(u);
             if (u.stopped) return;

@@ -94,6 +94,8 @@ const HandMadeCase kHandMadeCases[] = {
     {"rar20_handmade.rar", "audio_then_lz_kept_table.bin", 20, 27, 0x82bbe865},
     {"rar15_handmade.rar", "all_kinds.txt", 15, 109, 0x499feb5d},
     {"rar15_handmade.rar", "mixed_text.txt", 15, 2809, 0xb62da869},
+    // A delta block across the end of the window, then an E8/E9 block after it.
+    {"window29.rar", "window.bin", 29, 4194480, 0x40db9d84},
 };
 
 TEST(RarLegacyCodec, DecodesHandMadeOldMethods) {
