@@ -30,11 +30,34 @@ std::wstring Utf8ToWide(const std::string& utf8) {
 
 bool WindowsAttributes(const rar::RarMember& member) { return !member.unixAttributes; }
 
+// Archives made on Unix store UTF-8 names without saying so. Shift-JIS text
+// with kana or kanji is almost never valid UTF-8 (its lead bytes 0x81-0x9F are
+// UTF-8 continuation bytes), so valid UTF-8 with a multi-byte sequence is
+// taken as UTF-8.
+bool LooksLikeUtf8(const std::string& bytes) {
+    bool multiByte = false;
+    for (size_t i = 0; i < bytes.size();) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+        if (length == 0 || i + length > bytes.size()) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+        multiByte = true;
+        i += length;
+    }
+    return multiByte && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                                            static_cast<int>(bytes.size()), nullptr, 0) > 0;
+}
+
 }  // namespace
 
 RarShownName RarMemberName(const rar::RarMember& member) {
     RarShownName shown;
-    if (member.nameIsUtf8) {
+    if (member.nameIsUtf8 || (!member.hasUnicodeName && LooksLikeUtf8(member.storedName))) {
         shown.text = WideToAnsi(Utf8ToWide(member.storedName), &shown.lossy);
     } else if (member.hasUnicodeName) {
         std::wstring wide(member.unicodeName.begin(), member.unicodeName.end());

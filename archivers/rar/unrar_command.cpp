@@ -9,6 +9,7 @@
 #include "archivers/common/member_match.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/report.h"
+#include "archivers/common/kit_text.h"
 #include "archivers/common/safe_path.h"
 #include "archivers/rar/rar_listing.h"
 #include "archivers/rar/rar_member_reader.h"
@@ -26,6 +27,8 @@ struct UnrarRun {
     std::string archiveName;
     int result = ArcOk;
     bool stop = false;  // The user cancelled the password: nothing more is done.
+    // Files this run wrote, by member name: hard links to them become copies.
+    std::vector<std::pair<std::string, std::string>> written;
 };
 
 void NoteError(UnrarRun* run, int code) {
@@ -142,10 +145,47 @@ void TestMember(UnrarRun* run, const rar::RarMember& member, const RarShownName&
     NoteError(run, MemberCode(result));
 }
 
+// The file this run wrote for the member a hard link or file copy names.
+const char* WrittenTarget(const UnrarRun* run, const rar::RarMember& member) {
+    if (member.redirect != rar::RarRedirect::hard_link && member.redirect != rar::RarRedirect::file_copy) return nullptr;
+    rar::RarMember target;
+    target.storedName = member.redirectTarget;
+    target.nameIsUtf8 = member.nameIsUtf8;
+    std::string name = RarMemberName(target).text;
+    for (const auto& entry : run->written)
+        if (ArcSameName(entry.first.c_str(), name.c_str())) return entry.second.c_str();
+    return nullptr;
+}
+
+bool CopyFileInto(const char* source, ArcOutputFile* output) {
+    HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return false;
+    std::vector<uint8_t> buffer(64 * 1024);
+    bool ok = true;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        if (!ArcWriteOutputFile(output, buffer.data(), got)) {
+            ok = false;
+            break;
+        }
+    }
+    CloseHandle(in);
+    return ok;
+}
+
 void ExtractMember(UnrarRun* run, const rar::RarMember& member, const RarShownName& name, const char* destination,
                    bool keepFolders) {
     const bool feeds = rar::RarMemberFeedsSolidStream(member, run->set.archive.solid);
-    if (RarIsLink(member)) {
+    const char* copyOf = WrittenTarget(run, member);
+    if (RarIsLink(member) && !copyOf) {
+        // Links are never made: a symbolic link or junction could point later
+        // members outside the destination. Hard links to a file this run wrote
+        // become copies of it.
         if (feeds) PassOver(run, member, name.text);
         ArcReportLine(&run->report, "skipped: %s (link)", name.text.c_str());
         NoteError(run, ArcErrorSkippedMember);
@@ -186,6 +226,26 @@ void ExtractMember(UnrarRun* run, const rar::RarMember& member, const RarShownNa
     std::string detail;
     rar::MemberResult result;
     Next next;
+    if (copyOf) {
+        if (feeds) PassOver(run, member, name.text);
+        std::string source = copyOf;
+        if (!ArcCreateFoldersFor(path) || !ArcCreateOutputFile(path, &output) || !CopyFileInto(source.c_str(), &output)) {
+            ArcDiscardOutputFile(&output);
+            ArcReportLine(&run->report, "error: %s: file cannot be created", name.text.c_str());
+            NoteError(run, ArcErrorFileCreate);
+            return;
+        }
+        FILETIME modified;
+        bool haveTime = RarMemberFileTime(member, &modified);
+        if (!ArcCommitOutputFile(&output, haveTime ? &modified : nullptr, RarMemberAttributes(member))) {
+            ArcReportLine(&run->report, "error: %s: file cannot be written", name.text.c_str());
+            NoteError(run, ArcErrorFileWrite);
+            return;
+        }
+        run->written.emplace_back(name.text, path);
+        ArcReportLine(&run->report, " extracting: %s (a copy of the file it links to)", name.text.c_str());
+        return;
+    }
     do {
         if (!ArcCreateFoldersFor(path) || !ArcCreateOutputFile(path, &output)) {
             if (feeds) PassOver(run, member, name.text);
@@ -210,6 +270,7 @@ void ExtractMember(UnrarRun* run, const rar::RarMember& member, const RarShownNa
         NoteError(run, ArcErrorFileWrite);
         return;
     }
+    run->written.emplace_back(name.text, path);
     ArcReportLine(&run->report, " extracting: %s", name.text.c_str());
 }
 
