@@ -20,9 +20,9 @@ constexpr uint32_t MaxFilterBlock = 0x400000;
 constexpr size_t MaxPendingFilters = 8192;
 // The longest match: a length of 2 + (7 << 9) + 511, plus 3 for far distances.
 constexpr uint64_t MaxMatch = 0x1100;
-// The window is never smaller than this, so a filter's whole block always
-// fits beside the longest match.
-constexpr uint64_t MinWindow = 8u << 20;
+// The smallest window allocated. RAR writes no filter whose block does not
+// fit the window; one that does not is refused as damage.
+constexpr uint64_t MinWindow = 256u << 10;
 // Zero bytes after a block: one symbol with all its extra bits reads at most
 // this far past the block's last bit.
 constexpr size_t BlockPadding = 32;
@@ -166,7 +166,7 @@ bool EnsureWindow(Rar5Unpacker* u, uint64_t wanted, bool keep) {
     wanted = RoundUpPowerOfTwo(wanted);
     if (u->window && u->windowSize >= wanted) return true;
     // The padding lets matches copy eight bytes at a time past their end.
-    uint8_t* grown = static_cast<uint8_t*>(calloc(static_cast<size_t>(wanted) + 16, 1));
+    uint8_t* grown = static_cast<uint8_t*>(malloc(static_cast<size_t>(wanted) + 16));
     if (!grown) return false;
     if (keep && u->window) {
         uint64_t have = u->position < u->windowSize ? u->position : u->windowSize;
@@ -282,6 +282,10 @@ bool Flush(Rar5Unpacker* u) {
             if (u->position - f.start < f.length) return true;  // The block is not complete yet.
             Filter filter = f;
             u->filters.erase(u->filters.begin());
+            if (u->filterBuffer.size() < filter.length) {
+                u->filterBuffer.resize(filter.length);
+                u->filterOutput.resize(filter.length);
+            }
             for (uint32_t i = 0; i < filter.length; ++i) u->filterBuffer[i] = u->window[(filter.start + i) & u->mask];
             uint8_t* out = nullptr;
             ApplyFilter(u, filter, &out);
@@ -313,7 +317,7 @@ bool ReadFilter(Rar5Unpacker* u, BitInput* in) {
     f.length = length;
     // An over-long block is not filtered at all, as RAR does.
     if (length == 0 || length > MaxFilterBlock) return true;
-    if (u->filters.size() >= MaxPendingFilters) return false;
+    if (length > u->windowSize - 4 * MaxMatch || u->filters.size() >= MaxPendingFilters) return false;
     u->filters.push_back(f);
     return true;
 }
@@ -496,8 +500,6 @@ UnpackResult DecodeBlock(Rar5Unpacker* u, BitInput* in, uint64_t blockBits) {
 Rar5Unpacker* CreateRar5Unpacker() {
     Rar5Unpacker* u = new (std::nothrow) Rar5Unpacker;
     if (!u) return nullptr;
-    u->filterBuffer.resize(MaxFilterBlock + 4);
-    u->filterOutput.resize(MaxFilterBlock + 4);
     return u;
 }
 

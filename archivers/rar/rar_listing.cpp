@@ -3,72 +3,34 @@
 #include <cstring>
 
 #include "archivers/common/dos_time.h"
+#include "archivers/common/member_name.h"
 
 namespace {
 
-std::string WideToAnsi(const std::wstring& wide, bool* lossy) {
-    if (wide.empty()) return std::string();
-    BOOL usedDefault = FALSE;
-    int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                   0, "_", &usedDefault);
-    std::string out(size > 0 ? size : 0, '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), &out[0], size,
-                            "_", &usedDefault);
-    if (usedDefault) *lossy = true;
-    return out;
-}
-
-// Invalid UTF-8 sequences become U+FFFD, which no code page spells.
-std::wstring Utf8ToWide(const std::string& utf8) {
-    if (utf8.empty()) return std::wstring();
-    int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(size > 0 ? size : 0, L'\0');
-    if (size > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], size);
-    return out;
-}
-
 bool WindowsAttributes(const rar::RarMember& member) { return !member.unixAttributes; }
-
-// Archives made on Unix store UTF-8 names without saying so. Shift-JIS text
-// with kana or kanji is almost never valid UTF-8 (its lead bytes 0x81-0x9F are
-// UTF-8 continuation bytes), so valid UTF-8 with a multi-byte sequence is
-// taken as UTF-8.
-bool LooksLikeUtf8(const std::string& bytes) {
-    bool multiByte = false;
-    for (size_t i = 0; i < bytes.size();) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-        if (length == 0 || i + length > bytes.size()) return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-        multiByte = true;
-        i += length;
-    }
-    return multiByte && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
-                                            static_cast<int>(bytes.size()), nullptr, 0) > 0;
-}
 
 }  // namespace
 
 RarShownName RarMemberName(const rar::RarMember& member) {
     RarShownName shown;
-    if (member.nameIsUtf8 || (!member.hasUnicodeName && LooksLikeUtf8(member.storedName))) {
-        shown.text = WideToAnsi(Utf8ToWide(member.storedName), &shown.lossy);
-    } else if (member.hasUnicodeName) {
-        std::wstring wide(member.unicodeName.begin(), member.unicodeName.end());
-        shown.text = WideToAnsi(wide, &shown.lossy);
+    if (member.hasUnicodeName && !member.nameIsUtf8) {
+        shown.wide.assign(member.unicodeName.begin(), member.unicodeName.end());
+        shown.text = ArcWideToCodePage(shown.wide, &shown.lossy);
     } else {
-        shown.text = member.storedName;
+        // RAR 5 names are UTF-8; RAR 4 names without a Unicode form are in the
+        // creator's code page, or unmarked UTF-8 when made on Unix.
+        ArcMemberName name;
+        ArcDecodeMemberName(member.storedName, member.nameIsUtf8 ? ArcNameMark::Utf8 : ArcNameMark::None, &name);
+        shown.wide = name.wide;
+        shown.text = name.listing;
+        shown.lossy = name.listingLossy;
     }
     // Unix and RAR 5 names use "/"; no second byte of a double-byte character
     // is ever "/", so the replacement cannot split one.
     for (char& c : shown.text)
         if (c == '/') c = '\\';
+    for (wchar_t& c : shown.wide)
+        if (c == L'/') c = L'\\';
     if (member.folder && !shown.text.empty() && shown.text.back() != '\\') shown.text += '\\';
     return shown;
 }

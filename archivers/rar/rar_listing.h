@@ -13,9 +13,10 @@ constexpr uint32_t RarEntryFlagEncrypted = 0x0001;        // Needs a password.
 constexpr uint32_t RarEntryFlagSizeExceeds32 = 0x40000000;  // A size was capped at 0xFFFFFFFF.
 
 struct RarShownName {
-    std::string text;
+    std::string text;    // As listings show it and member lists name it.
+    std::wstring wide;   // The real name, which extraction creates.
     // Some character of the real name has no form in the ANSI code page and
-    // is shown as "_": such a member is listed but not extracted.
+    // is shown as "_".
     bool lossy = false;
 };
 

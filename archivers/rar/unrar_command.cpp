@@ -11,6 +11,7 @@
 #include "archivers/common/report.h"
 #include "archivers/common/kit_text.h"
 #include "archivers/common/safe_path.h"
+#include "archivers/common/wide_path.h"
 #include "archivers/rar/rar_listing.h"
 #include "archivers/rar/rar_member_reader.h"
 #include "archivers/rar/rar_volume_set.h"
@@ -28,7 +29,9 @@ struct UnrarRun {
     int result = ArcOk;
     bool stop = false;  // The user cancelled the password: nothing more is done.
     // Files this run wrote, by member name: hard links to them become copies.
-    std::vector<std::pair<std::string, std::string>> written;
+    std::vector<std::pair<std::string, std::wstring>> written;
+    size_t unnamed = 0;          // Members given a substitute name so far.
+    ArcFolderTimes folderTimes;  // Set once every member is written.
 };
 
 void NoteError(UnrarRun* run, int code) {
@@ -146,19 +149,19 @@ void TestMember(UnrarRun* run, const rar::RarMember& member, const RarShownName&
 }
 
 // The file this run wrote for the member a hard link or file copy names.
-const char* WrittenTarget(const UnrarRun* run, const rar::RarMember& member) {
+const std::wstring* WrittenTarget(const UnrarRun* run, const rar::RarMember& member) {
     if (member.redirect != rar::RarRedirect::hard_link && member.redirect != rar::RarRedirect::file_copy) return nullptr;
     rar::RarMember target;
     target.storedName = member.redirectTarget;
     target.nameIsUtf8 = member.nameIsUtf8;
     std::string name = RarMemberName(target).text;
     for (const auto& entry : run->written)
-        if (ArcSameName(entry.first.c_str(), name.c_str())) return entry.second.c_str();
+        if (ArcSameName(entry.first.c_str(), name.c_str())) return &entry.second;
     return nullptr;
 }
 
-bool CopyFileInto(const char* source, ArcOutputFile* output) {
-    HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+bool CopyFileInto(const std::wstring& source, ArcOutputFile* output) {
+    HANDLE in = CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (in == INVALID_HANDLE_VALUE) return false;
     std::vector<uint8_t> buffer(64 * 1024);
     bool ok = true;
@@ -181,7 +184,7 @@ bool CopyFileInto(const char* source, ArcOutputFile* output) {
 void ExtractMember(UnrarRun* run, const rar::RarMember& member, const RarShownName& name, const char* destination,
                    bool keepFolders) {
     const bool feeds = rar::RarMemberFeedsSolidStream(member, run->set.archive.solid);
-    const char* copyOf = WrittenTarget(run, member);
+    const std::wstring* copyOf = WrittenTarget(run, member);
     if (RarIsLink(member) && !copyOf) {
         // Links are never made: a symbolic link or junction could point later
         // members outside the destination. Hard links to a file this run wrote
@@ -191,16 +194,19 @@ void ExtractMember(UnrarRun* run, const rar::RarMember& member, const RarShownNa
         NoteError(run, ArcErrorSkippedMember);
         return;
     }
-    if (name.lossy) {
-        if (feeds) PassOver(run, member, name.text);
-        ArcReportLine(&run->report, "error: %s: the name has characters the ANSI code page lacks", name.text.c_str());
-        NoteError(run, ArcErrorUnsafeName);
-        return;
-    }
     if (member.folder && !keepFolders) return;
-    char path[MAX_PATH];
+    // The member is written under its real name through the wide calls, so
+    // that a name the ANSI code page cannot spell is still extracted.
+    std::wstring path;
     unsigned fixes = 0;
-    ArcPathStatus status = ArcMakeOutputPath(destination, name.text.c_str(), keepFolders, path, sizeof path, &fixes);
+    ArcPathStatus status = ArcMakeOutputPathW(destination, name.wide, keepFolders, &path, &fixes);
+    if (status == ArcPathStatus::Empty) {
+        if (member.folder) return;  // The destination itself.
+        std::wstring substitute = ArcSubstituteName(++run->unnamed);
+        status = ArcMakeOutputPathW(destination, substitute, false, &path, &fixes);
+        ArcReportLine(&run->report, "warning: \"%s\" has no usable name: extracted as %s", name.text.c_str(),
+                      ArcReportName(substitute).c_str());
+    }
     if (status != ArcPathStatus::Ok) {
         if (feeds) PassOver(run, member, name.text);
         ArcReportLine(&run->report, "skipped: %s (%s)", name.text.c_str(),
@@ -212,12 +218,14 @@ void ExtractMember(UnrarRun* run, const rar::RarMember& member, const RarShownNa
         ArcReportLine(&run->report, "warning: %s: %s", name.text.c_str(), ArcDescribeFixes(fixes).c_str());
         NoteError(run, ArcErrorUnsafeName);
     }
+    FILETIME modified;
+    bool haveTime = RarMemberFileTime(member, &modified);
     if (member.folder) {
-        std::string folderPath = std::string(path) + "\\";
-        if (!ArcCreateFoldersFor(folderPath.c_str())) {
+        if (!ArcCreateFoldersForW(path + L"\\")) {
             ArcReportLine(&run->report, "error: %s: folder cannot be created", name.text.c_str());
             NoteError(run, ArcErrorFileCreate);
         } else {
+            if (haveTime) ArcRememberFolderTime(&run->folderTimes, path, modified);
             ArcReportLine(&run->report, "   creating: %s", name.text.c_str());
         }
         return;
@@ -228,15 +236,13 @@ void ExtractMember(UnrarRun* run, const rar::RarMember& member, const RarShownNa
     Next next;
     if (copyOf) {
         if (feeds) PassOver(run, member, name.text);
-        std::string source = copyOf;
-        if (!ArcCreateFoldersFor(path) || !ArcCreateOutputFile(path, &output) || !CopyFileInto(source.c_str(), &output)) {
+        std::wstring source = *copyOf;
+        if (!ArcCreateFoldersForW(path) || !ArcCreateOutputFileW(path, &output) || !CopyFileInto(source, &output)) {
             ArcDiscardOutputFile(&output);
             ArcReportLine(&run->report, "error: %s: file cannot be created", name.text.c_str());
             NoteError(run, ArcErrorFileCreate);
             return;
         }
-        FILETIME modified;
-        bool haveTime = RarMemberFileTime(member, &modified);
         if (!ArcCommitOutputFile(&output, haveTime ? &modified : nullptr, RarMemberAttributes(member))) {
             ArcReportLine(&run->report, "error: %s: file cannot be written", name.text.c_str());
             NoteError(run, ArcErrorFileWrite);
@@ -247,7 +253,7 @@ void ExtractMember(UnrarRun* run, const rar::RarMember& member, const RarShownNa
         return;
     }
     do {
-        if (!ArcCreateFoldersFor(path) || !ArcCreateOutputFile(path, &output)) {
+        if (!ArcCreateFoldersForW(path) || !ArcCreateOutputFileW(path, &output)) {
             if (feeds) PassOver(run, member, name.text);
             ArcReportLine(&run->report, "error: %s: file cannot be created", name.text.c_str());
             NoteError(run, ArcErrorFileCreate);
@@ -263,8 +269,6 @@ void ExtractMember(UnrarRun* run, const rar::RarMember& member, const RarShownNa
         NoteError(run, MemberCode(result));
         return;
     }
-    FILETIME modified;
-    bool haveTime = RarMemberFileTime(member, &modified);
     if (!ArcCommitOutputFile(&output, haveTime ? &modified : nullptr, RarMemberAttributes(member))) {
         ArcReportLine(&run->report, "error: %s: file cannot be written", name.text.c_str());
         NoteError(run, ArcErrorFileWrite);
@@ -364,6 +368,8 @@ int RunUnrarCommand(HWND owner, const char* commandLine, char* output, DWORD out
                       run.set.archive.damage.c_str());
         NoteError(&run, ArcErrorHeaderBroken);
     }
+    if (ArcRestoreFolderTimes(&run.folderTimes) > 0)
+        ArcReportLine(&run.report, "warning: the time of some folders could not be set");
     if (members.empty() && !run.set.archive.damaged) ArcReportLine(&run.report, "the archive is empty");
     if (test && run.result == ArcOk) ArcReportLine(&run.report, "No errors detected in %s", command.archive.c_str());
     FinishRun(&run);

@@ -89,3 +89,37 @@ std::string RarFixtureFolder() {
     if (folder.back() != '\\') folder += '\\';
     return folder;
 }
+
+namespace {
+
+RarPasswordAnswers* currentRarAnswers = nullptr;
+
+LRESULT CALLBACK AnswerAfterInit(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPRETSTRUCT* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && currentRarAnswers && call->message == WM_INITDIALOG) {
+        HWND edit = GetDlgItem(call->hwnd, 1002);
+        if (edit) {
+            size_t index = currentRarAnswers->asked++;
+            std::string answer = index < currentRarAnswers->answers.size() ? currentRarAnswers->answers[index] : "";
+            if (answer.empty()) {
+                PostMessageA(call->hwnd, WM_COMMAND, IDCANCEL, 0);
+            } else {
+                SetWindowTextA(edit, answer.c_str());
+                PostMessageA(call->hwnd, WM_COMMAND, IDOK, 0);
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+RarPasswordAnswers::RarPasswordAnswers(std::vector<std::string> given) : answers(std::move(given)) {
+    currentRarAnswers = this;
+    hook = SetWindowsHookExA(WH_CALLWNDPROCRET, AnswerAfterInit, nullptr, GetCurrentThreadId());
+}
+
+RarPasswordAnswers::~RarPasswordAnswers() {
+    if (hook) UnhookWindowsHookEx(hook);
+    currentRarAnswers = nullptr;
+}

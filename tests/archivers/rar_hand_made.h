@@ -20,3 +20,17 @@ std::string HandMadeRar5(const std::vector<HandMadeRarMember>& members);
 // The folder of the copied fixture archives, with a trailing backslash.
 std::string RarFixtureFolder();
 uint32_t TestCrc32(const std::string& data);
+
+#include <windows.h>
+
+// While alive, every password dialog of unrar32.dll on this thread is
+// answered with the next of `answers` as soon as it has initialised (an empty
+// answer, or none left, presses Cancel). Works whether or not the dialog ever
+// becomes the active window.
+struct RarPasswordAnswers {
+    explicit RarPasswordAnswers(std::vector<std::string> answers);
+    ~RarPasswordAnswers();
+    std::vector<std::string> answers;
+    size_t asked = 0;
+    HHOOK hook = nullptr;
+};

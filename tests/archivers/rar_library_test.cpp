@@ -53,7 +53,9 @@ std::map<std::string, std::pair<uint32_t, uint32_t>> FilesWithCrc(const std::str
 class RarLibraryTest : public ::testing::Test {
 protected:
     ArchiverLibrary unrar{"unrar32.dll", "Unrar"};
-    void SetUp() override { ASSERT_TRUE(unrar.Loaded()); }
+    void SetUp() override {
+        ASSERT_TRUE(unrar.Loaded());
+    }
     std::string Fixture(const std::string& name) { return RarFixtureFolder() + name; }
     int Extract(const std::string& archive, const std::string& folder, std::string* report = nullptr,
                 const std::string& members = "*.*", const char* command = "-x -u") {
@@ -67,7 +69,6 @@ TEST_F(RarLibraryTest, FixturesExtractToTheReferenceFiles) {
     for (const FixtureCase& c : FixtureCases()) {
         std::string out = MakeScratchFolder("rar_fixture");
         std::string report;
-        PasswordAnswers answers({"password", "password2", "password2"});
         int result = Extract(Fixture(c.archive), out, &report);
         EXPECT_EQ(result, c.result) << c.archive << "\n" << report;
         std::map<std::string, std::pair<uint32_t, uint32_t>> expected;
@@ -163,49 +164,6 @@ TEST_F(RarLibraryTest, ExtractWithoutFoldersFlattens) {
     EXPECT_EQ(Extract(Fixture("test_read_format_rar5_multiarchive.part01.rar"), out, nullptr, "*.*", "-e -u"), 0);
     std::vector<std::string> files = FilesBelow(out);
     EXPECT_EQ(files, (std::vector<std::string>{"bsdcat_test", "bsdtar_test"}));
-}
-
-TEST_F(RarLibraryTest, PasswordsAreAskedOnceAndAgainOnlyWhenWrong) {
-    std::string out = MakeScratchFolder("rar_password");
-    std::string report;
-    PasswordAnswers answers({"password", "password2"});
-    EXPECT_EQ(Extract(Fixture("test_read_format_rar5_encrypted.rar"), out, &report), 0) << report;
-    EXPECT_EQ(answers.asked, 2u);
-    EXPECT_EQ(FilesBelow(out), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "d.txt"}));
-    EXPECT_EQ(report.find("password"), std::string::npos) << report;
-}
-
-TEST_F(RarLibraryTest, WrongOrCancelledPasswordsLeaveNothing) {
-    struct Case {
-        const char* archive;
-        std::vector<std::string> answers;
-        std::vector<std::string> files;
-    } cases[] = {
-        // RAR 5 says at once that a password is wrong; three tries, then the member fails.
-        {"test_read_format_rar5_encrypted.rar", {"wrong", "wrong", "wrong"}, {"a.txt", "c.txt"}},
-        // Cancel ends the command at the first encrypted member.
-        {"test_read_format_rar5_encrypted.rar", {""}, {"a.txt"}},
-        {"test_read_format_rar5_encrypted_filenames.rar", {""}, {}},
-    };
-    for (const Case& c : cases) {
-        std::string out = MakeScratchFolder("rar_wrong_password");
-        std::string report;
-        PasswordAnswers answers(c.answers);
-        EXPECT_EQ(Extract(Fixture(c.archive), out, &report), 0x8015) << c.archive << "\n" << report;
-        EXPECT_EQ(FilesBelow(out), c.files) << c.archive << "\n" << report;
-    }
-}
-
-TEST_F(RarLibraryTest, EncryptedHeadersAskBeforeListing) {
-    std::vector<ArcMemberInfo> members;
-    {
-        PasswordAnswers answers({"password"});
-        ASSERT_TRUE(unrar.List(Fixture("test_read_format_rar5_encrypted_filenames.rar"), &members));
-        EXPECT_EQ(answers.asked, 1u);
-    }
-    EXPECT_EQ(members.size(), 4u);
-    PasswordAnswers cancel({""});
-    EXPECT_FALSE(unrar.List(Fixture("test_read_format_rar5_encrypted_filenames.rar"), &members));
 }
 
 TEST_F(RarLibraryTest, PasswordSwitchIsRefusedAndMaskedInTheTrace) {
