@@ -77,6 +77,18 @@ TEST_F(RarLibraryTest, FixturesExtractToTheReferenceFiles) {
     }
 }
 
+TEST_F(RarLibraryTest, NamesOutsideTheCodePageAreWrittenUnderTheirRealNames) {
+    std::string out = MakeScratchFolder("rar_unicode");
+    std::string report;
+    // Two of the members are symbolic links, skipped; the file and its hard link are written.
+    EXPECT_EQ(Extract(Fixture("test_read_format_rar5_unicode.rar"), out, &report), 0x800E) << report;
+    std::wstring folder(out.begin(), out.end());
+    EXPECT_NE(GetFileAttributesW((folder + L"\U0001F44B\U0001F30E.txt").c_str()), INVALID_FILE_ATTRIBUTES) << report;
+    EXPECT_NE(GetFileAttributesW((folder + L"\u24BD\u24D0\u24E1\u24D3 \u24C1\u24D8\u24DD\u24DA.txt").c_str()),
+              INVALID_FILE_ATTRIBUTES)
+        << report;
+}
+
 TEST_F(RarLibraryTest, ListingFillsEveryField) {
     std::vector<ArcMemberInfo> members;
     ASSERT_TRUE(unrar.List(Fixture("test_read_format_rar5_fileattr.rar"), &members));
