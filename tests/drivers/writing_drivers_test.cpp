@@ -341,3 +341,19 @@ TEST_F(WritingDrivers, Compress777PacksACopyInTheWorkFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WritingDrivers, GcaAnd777TestsSayTheyCannotTest) {
+    const std::string archive = folder_->path() + "any.arc";
+    for (int format : {FormatGca, Format777}) {
+        DialogRobot robot;
+        robot.Answer(IDOK, "お知らせ", "現在未対応です");
+        DriverTable[format]->Test(archive.c_str());
+        EXPECT_EQ(robot.Seen().size(), 1u) << format;
+    }
+    EXPECT_TRUE(trace_->Commands("UnGCA").empty()) << "no library command";
+    EXPECT_FALSE(Exists(record_)) << "no tool ran";
+}
+
+}  // namespace
