@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/path_utils.h"
 #include "common/text.h"
 #include "common/window_utils.h"
 #include "resources/pakelo/resource_ids.h"
@@ -167,8 +168,7 @@ static void FinishAskText(HWND dialog, AskTextState* state, int button) {
         state->buffer[state->limit - 1] = '\0';
         size_t whole = 0, length = strlen(state->buffer);
         while (whole < length) {
-            unsigned char c = (unsigned char)state->buffer[whole];
-            size_t width = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+            size_t width = CharLength(state->buffer + whole);
             if (whole + width > length) break;
             whole += width;
         }

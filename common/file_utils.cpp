@@ -172,12 +172,12 @@ static bool NextListName(const char** cursor, std::string* name) {
     const char* end;
     if (*p == '"') {
         start = ++p;
-        while (*p != '\0' && *p != '"') p += (IsLeadByte((unsigned char)*p) && p[1] != '\0') ? 2 : 1;
+        while (*p != '\0' && *p != '"') p += CharLength(p);
         end = p;
         if (*p == '"') ++p;
     } else {
         start = p;
-        while (*p != '\0' && *p != ' ') p += (IsLeadByte((unsigned char)*p) && p[1] != '\0') ? 2 : 1;
+        while (*p != '\0' && *p != ' ') p += CharLength(p);
         end = p;
     }
     name->assign(start, (size_t)(end - start));

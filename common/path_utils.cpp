@@ -9,15 +9,27 @@
 
 int IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC) ? 1 : 0; }
 
+int IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F ? 1 : 0; }
+
+size_t CharLength(const char* p) {
+    if (*p == '\0') return 0;
+    // A lead byte takes only a valid second byte with it: a "/" or "\" after a
+    // lead byte (bytes of UTF-8 text put 0x84 before "/") stays a character of
+    // its own.
+    return IsLeadByte((unsigned char)p[0]) && IsTrailByte((unsigned char)p[1]) ? 2 : 1;
+}
+
 const char* FindSingleByteChar(const char* text, char c, int last) {
     const char* found = nullptr;
     for (const char* p = text; *p != '\0'; ++p) {
         if (IsLeadByte((unsigned char)*p)) {
-            // The second byte belongs to the character and is never compared; a
-            // lead byte directly before the terminator ends the string.
+            // A lead byte directly before the terminator ends the string; the
+            // second byte of a character belongs to it and is never compared.
             if (p[1] == '\0') break;
-            ++p;
-            continue;
+            if (IsTrailByte((unsigned char)p[1])) {
+                ++p;
+                continue;
+            }
         }
         if (*p == c) {
             found = p;
@@ -58,8 +70,7 @@ int GetExtension(const char* name, char* destination, size_t capacity) {
     // Only single-byte capitals are made small: a second byte of a double-byte
     // character can lie in the range 'A' to 'Z' too.
     for (char* p = destination; *p != '\0'; ++p) {
-        if (IsLeadByte((unsigned char)*p)) {
-            if (p[1] == '\0') break;
+        if (CharLength(p) == 2) {
             ++p;
         } else if (*p >= 'A' && *p <= 'Z') {
             *p = (char)(*p - 'A' + 'a');
@@ -72,14 +83,13 @@ int GetExtension(const char* name, char* destination, size_t capacity) {
 // nullptr for the empty string.
 static const char* LastCharacter(const char* text) {
     const char* lastStart = nullptr;
-    for (const char* p = text; *p != '\0'; ++p) {
-        lastStart = p;
-        if (IsLeadByte((unsigned char)*p)) {
-            if (p[1] == '\0') break;
-            ++p;
-        }
-    }
+    for (const char* p = text; *p != '\0'; p += CharLength(p)) lastStart = p;
     return lastStart;
+}
+
+bool EndsWithSingleByte(const char* text, char c) {
+    const char* last = LastCharacter(text);
+    return last && *last == c && CharLength(last) == 1;
 }
 
 bool AddTrailingBackslash(char* path, size_t capacity) {

@@ -32,7 +32,7 @@ bool ReadCaptureFile(const char* path, char* text, size_t capacity, bool* cut) {
         // Do not end on the first half of a double-byte character.
         size_t whole = 0;
         while (whole < used) {
-            size_t width = IsLeadByte((unsigned char)text[whole]) ? 2 : 1;
+            size_t width = CharLength(text + whole);
             if (whole + width > used) break;
             whole += width;
         }
