@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
+#include "common/outside_names.h"
 #include "common/text.h"
 
 int IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC) ? 1 : 0; }
@@ -119,12 +121,15 @@ int32_t ParseDecimal(const char* text) {
 }
 
 // The name the file system reports for `path`, or false when it does not exist.
+// The search is wide: the ANSI one reports a long name the code page cannot
+// spell as its best-fit look-alike (résumé.zip as resume.zip), another file.
+// Such a component keeps the form it was given in (its short name).
 static bool LookUpName(const std::string& path, std::string* name) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(AnsiToWide(path.c_str()).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return false;
     FindClose(search);
-    *name = found.cFileName;
+    if (!WideToAnsiExact(found.cFileName, wcslen(found.cFileName), name)) *name = FileNamePart(path.c_str());
     return true;
 }
 
