@@ -12,8 +12,9 @@
 INT_PTR CALLBACK ExtractSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Embedding a page in an operation's dialog: the page is created from its
-// template as a child of the host at (x, y) in the host's client pixels and
-// shown. Null when it cannot be created.
+// template as a child of the host at (x, y) in the host's client pixels, or
+// lower where the host's own controls reach further down, and shown. Null when
+// it cannot be created.
 HWND CreateEmbeddedPage(HWND host, int templateId, DLGPROC pageProcedure, int x, int y);
 // Grows the host (never shrinks it) so that every control of the embedded
 // page can be reached.

@@ -74,6 +74,25 @@ TEST(ArchiveViewsStatusBar, EdgesGrowWithTheScreenResolution) {
     }
 }
 
+TEST(ArchiveViewsStatusBar, PartsGrowToTheirTextsAndPushTheRestAlong) {
+    const struct {
+        const char* name;
+        int widths[5];
+        int edges[6];
+    } rows[] = {
+        {"every text fits", {20, 80, 100, 100, 60}, {38, 138, 280, 420, 514, 2000}},
+        {"a wide count widens its part only", {20, 120, 100, 100, 60}, {38, 168, 310, 450, 544, 2000}},
+        {"every part too narrow", {40, 110, 150, 150, 100}, {50, 170, 330, 490, 600, 2000}},
+        {"the rest follows the last part", {20, 80, 100, 100, 2000}, {38, 138, 280, 420, 2430, 2431}},
+    };
+    for (const auto& row : rows) {
+        StatusBarLayout layout;
+        FormatStatusBar(".lzh", false, 1, 1, 1, &layout);
+        FitStatusBarEdges(&layout, row.widths, 10);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(layout.rightEdges[i], row.edges[i]) << row.name << " edge " << i;
+    }
+}
+
 static ArchiveEntry MakeEntry(const char* name, uint32_t original, uint32_t packed, uint16_t ratio,
                               const char* method, uint16_t date, uint16_t time) {
     ArchiveEntry entry = {};

@@ -17,6 +17,7 @@
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "tests/support/dialog_watcher.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/property_sheets.h"
 #include "tests/support/test_paths.h"
 
@@ -78,7 +79,11 @@ TEST_F(CompressDialog, ProposalIsSplitAndTheQuickButtonsFillTheFolder) {
     std::vector<std::string> filled;
     std::vector<bool> focusAtEnd;
     RECT pageRect = {}, client = {};
+    std::vector<std::string> layoutFaults;
     DialogWatcher watcher([&](HWND dialog) {
+        layoutFaults = LayoutFaults(dialog);
+        ShowWindow(dialog, SW_SHOW);
+        SaveWindowPicture(dialog, PictureFolder() + "compress_dialog.bmp");
         shownFolder = ItemText(dialog, IDC_COMPRESS_FOLDER);
         shownName = ItemText(dialog, IDC_COMPRESS_FILE_NAME);
         GetWindowRect(EmbeddedPage(dialog), &pageRect);
@@ -100,8 +105,9 @@ TEST_F(CompressDialog, ProposalIsSplitAndTheQuickButtonsFillTheFolder) {
     EXPECT_EQ(shownFolder, folder);
     EXPECT_EQ(shownName, "data");
     EXPECT_EQ(pageRect.left, 0);
-    EXPECT_EQ(pageRect.top, 104);
+    EXPECT_GE(pageRect.top, 104);
     EXPECT_GE(client.bottom, pageRect.bottom) << "the dialog grows to hold the page";
+    EXPECT_TRUE(layoutFaults.empty()) << "covered or clipped in the dialog's font:\n" << JoinFaults(layoutFaults);
     ASSERT_EQ(filled.size(), 3u) << watcher.Describe();
     for (size_t i = 0; i < filled.size(); ++i) {
         EXPECT_EQ(filled[i], rows[i].folder) << "button " << rows[i].button;
