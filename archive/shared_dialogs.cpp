@@ -166,13 +166,7 @@ static void FinishAskText(HWND dialog, AskTextState* state, int button) {
         // in the first half of a double-byte character.
         GetDlgItemTextA(dialog, IDC_SHARED_EDIT, state->buffer, (int)state->limit);
         state->buffer[state->limit - 1] = '\0';
-        size_t whole = 0, length = strlen(state->buffer);
-        while (whole < length) {
-            size_t width = CharLength(state->buffer + whole);
-            if (whole + width > length) break;
-            whole += width;
-        }
-        state->buffer[whole] = '\0';
+        state->buffer[WholeCharacterPrefix(state->buffer, strlen(state->buffer))] = '\0';
     }
     // A masked answer is not left behind in the control's memory.
     if (state->masked) SetDlgItemTextA(dialog, IDC_SHARED_EDIT, "");

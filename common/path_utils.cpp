@@ -21,6 +21,21 @@ size_t CharLength(const char* p) {
     return IsLeadByte((unsigned char)p[0]) && IsTrailByte((unsigned char)p[1]) ? 2 : 1;
 }
 
+size_t WholeCharacterPrefix(const char* text, size_t length) {
+    size_t whole = 0;
+    while (whole < length) {
+        unsigned char c = (unsigned char)text[whole];
+        if (IsLeadByte(c)) {
+            // A lead byte in the last place lost its second byte to the cut.
+            if (whole + 1 >= length) break;
+            whole += IsTrailByte((unsigned char)text[whole + 1]) ? 2 : 1;
+            continue;
+        }
+        whole += 1;
+    }
+    return whole;
+}
+
 const char* FindSingleByteChar(const char* text, char c, int last) {
     const char* found = nullptr;
     for (const char* p = text; *p != '\0'; ++p) {

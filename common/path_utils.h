@@ -13,6 +13,9 @@ int IsTrailByte(unsigned char c);
 // byte, 1 for anything else, 0 at the terminator. Every walk over ANSI text
 // steps with this, so an invalid pair never swallows a separator or the end.
 size_t CharLength(const char* p);
+// How much of the first `length` bytes of a text that was cut there is whole
+// characters: a lead byte in the last place is left out.
+size_t WholeCharacterPrefix(const char* text, size_t length);
 // First (last = 0) or last (last = 1) position of `c`, or nullptr.
 const char* FindSingleByteChar(const char* text, char c, int last);
 char* FindSingleByteChar(char* text, char c, int last);

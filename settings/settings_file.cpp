@@ -122,13 +122,7 @@ void ReadMarkedString(HANDLE file, char* destination, size_t capacity) {
     destination[length] = '\0';
     if (cut) {
         // Do not keep the first half of a double-byte character that was cut.
-        size_t whole = 0;
-        while (whole < length) {
-            size_t width = CharLength(destination + whole);
-            if (whole + width > length) break;
-            whole += width;
-        }
-        destination[whole] = '\0';
+        destination[WholeCharacterPrefix(destination, length)] = '\0';
     }
 }
 

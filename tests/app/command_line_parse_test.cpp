@@ -34,8 +34,11 @@ TEST(CommandLineTokens, SplitTable) {
         {"empty text is one empty token", "", {""}},
         // 0x95 0x5C is one character whose second byte is a backslash; 0x83 0x20
         // and 0x83 0x22 are never a blank or a quote.
-        {"double-byte second byte 0x20", "\x83\x20" "a b", {"\x83\x20" "a", "b"}},
-        {"double-byte second byte quote", "\x83\x22" "a b", {"\x83\x22" "a", "b"}},
+        // 0x20 and 0x22 are no second bytes: after a lead byte they are still a
+        // blank and a quote.
+        {"lead byte before a blank", "\x83\x20" "a b", {"\x83", "a", "b"}},
+        {"lead byte before a quote", "\x83\x22" "a b\" c", {"\x83" "a b", "c"}},
+        {"lead byte with its second byte 0x5C", "\x83\x5C" "a b", {"\x83\x5C" "a", "b"}},
         {"double-byte second byte backslash", "\"C:\\\x95\x5C\" x", {"C:\\\x95\x5C", "x"}},
     };
     for (const Row& row : rows) EXPECT_EQ(Joined(SplitCommandTokens(row.line)), Joined(row.tokens)) << row.name;
@@ -99,7 +102,9 @@ TEST(CommandLineOptions, ParseTable) {
         EXPECT_EQ(request.format.given ? request.format.value : -1, row.t) << row.name;
         EXPECT_EQ(request.selfExtracting.given ? request.selfExtracting.value : -1, row.s) << row.name;
         EXPECT_EQ(request.hasDestination, row.destination != nullptr) << row.name;
-        if (row.destination) EXPECT_EQ(request.destination, row.destination) << row.name;
+        if (row.destination) {
+            EXPECT_EQ(request.destination, row.destination) << row.name;
+        }
         EXPECT_EQ(request.firstFile, row.firstFile) << row.name;
     }
 }
