@@ -28,7 +28,7 @@ bool QuoteConsoleArgument(const char* argument, char* destination, size_t capaci
     bool ok = Put(destination, capacity, &used, '"');
     size_t backslashes = 0;
     for (const unsigned char* p = (const unsigned char*)argument; ok && *p; ++p) {
-        if (IsLeadByte(*p) && p[1]) {
+        if (CharLength((const char*)p) == 2) {
             // A whole double-byte character: its second byte may be 0x5C.
             ok = PutBackslashes(destination, capacity, &used, backslashes) &&
                  Put(destination, capacity, &used, (char)p[0]) &&
