@@ -1,5 +1,7 @@
 // The input is one compressed stream: byte 0 picks the method (0 to 4), bytes 1
-// to 3 give the original size (little-endian), the rest is the data.
+// to 3 give the original size (little-endian, up to 1 MB), the rest is the data.
+// A tiny stream may legally stand for a lot of output (codes of no bits at
+// all), so the size is kept small to keep each run short.
 #include <cstring>
 
 #include "archivers/arj/arj_decode.h"
@@ -39,7 +41,7 @@ bool Count(void* context, const uint8_t*, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
     uint8_t method = data[0] % 5;
-    uint64_t original = data[1] | (data[2] << 8) | (static_cast<uint64_t>(data[3]) << 16);
+    uint64_t original = (data[1] | (data[2] << 8) | (static_cast<uint64_t>(data[3]) << 16)) & 0xFFFFF;
     Memory stream{data + 4, size - 4, 0};
     Counter counter{original, 0};
     ArjDecodeMember(method, LzhReader{ReadNext, &stream}, size - 4, LzhWriter{Count, &counter}, original, 0,

@@ -3,7 +3,7 @@
 #   arj_archive_fuzz  the input is an archive: every header is read and every
 #                     member decoded (garbled ones with a fixed password)
 #   arj_decode_fuzz   the input is one compressed stream: byte 0 picks the method
-#                     (0-4), bytes 1-3 the original size, the rest is the data
+#                     (0-4), bytes 1-3 the original size (to 1 MB), the rest is the data
 set -euo pipefail
 OUTDIR=${1:?usage: build.sh OUTDIR}
 HERE=$(cd "$(dirname "$0")" && pwd)
