@@ -10,6 +10,7 @@
 #include "archivers/common/output_file.h"
 #include "archivers/common/report.h"
 #include "archivers/common/safe_path.h"
+#include "archivers/common/wide_path.h"
 #include "archivers/zip/zip_crypto.h"
 #include "archivers/zip/zip_listing.h"
 #include "archivers/zip/zip_member_reader.h"
@@ -30,6 +31,8 @@ struct UnZipRun {
     char password[ZipPasswordCapacity] = {};
     bool havePassword = false;
     int result = ArcOk;
+    size_t unnamed = 0;            // Members given a substitute name so far.
+    ArcFolderTimes folderTimes;    // Set once every member is written.
 };
 
 void NoteError(UnZipRun* run, int code) {
@@ -135,20 +138,11 @@ bool RefuseSpecialMember(UnZipRun* run, const ZipMember& member) {
         NoteError(run, ArcErrorSkippedMember);
         return true;
     }
-    if (member.nameUnconvertible) {
-        ArcReportLine(&run->report, "error: %s: the UTF-8 name has characters the ANSI code page lacks",
-                      member.name.c_str());
-        NoteError(run, ArcErrorUnsafeName);
-        return true;
-    }
     return false;
 }
 
 void TestMember(UnZipRun* run, const ZipMember& member) {
     if (member.IsFolder()) return;
-    if (member.nameUnconvertible)
-        ArcReportLine(&run->report, "warning: %s: the UTF-8 name has characters the ANSI code page lacks",
-                      member.name.c_str());
     PasswordTries tries;
     MemberResult result;
     do {
@@ -162,9 +156,18 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
     if (RefuseSpecialMember(run, member)) return;
     bool folder = member.IsFolder();
     if (folder && !keepFolders) return;
-    char path[MAX_PATH];
+    // The member is written under its real name through the wide calls, so
+    // that a name the ANSI code page cannot spell is still extracted.
+    std::wstring path;
     unsigned fixes = 0;
-    ArcPathStatus status = ArcMakeOutputPath(destination, member.name.c_str(), keepFolders, path, sizeof path, &fixes);
+    ArcPathStatus status = ArcMakeOutputPathW(destination, member.wideName, keepFolders, &path, &fixes);
+    if (status == ArcPathStatus::Empty) {
+        if (folder) return;  // The destination itself.
+        std::wstring substitute = ArcSubstituteName(++run->unnamed);
+        status = ArcMakeOutputPathW(destination, substitute, false, &path, &fixes);
+        ArcReportLine(&run->report, "warning: \"%s\" has no usable name: extracted as %s", member.name.c_str(),
+                      ArcReportName(substitute).c_str());
+    }
     if (status != ArcPathStatus::Ok) {
         ArcReportLine(&run->report, "skipped: %s (%s)", member.name.c_str(),
                       status == ArcPathStatus::TooLong ? "name too long" : "no usable name");
@@ -175,12 +178,14 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
         ArcReportLine(&run->report, "warning: %s: %s", member.name.c_str(), ArcDescribeFixes(fixes).c_str());
         NoteError(run, ArcErrorUnsafeName);
     }
+    FILETIME modified;
+    bool haveTime = ArcDosToFileTime(member.dosDate, member.dosTime, &modified);
     if (folder) {
-        std::string folderPath = std::string(path) + "\\";
-        if (!ArcCreateFoldersFor(folderPath.c_str())) {
+        if (!ArcCreateFoldersForW(path + L"\\")) {
             ArcReportLine(&run->report, "error: %s: folder cannot be created", member.name.c_str());
             NoteError(run, ArcErrorFileCreate);
         } else {
+            if (haveTime) ArcRememberFolderTime(&run->folderTimes, path, modified);
             ArcReportLine(&run->report, "   creating: %s", member.name.c_str());
         }
         return;
@@ -189,7 +194,7 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
     PasswordTries tries;
     MemberResult result;
     do {
-        if (!ArcCreateFoldersFor(path) || !ArcCreateOutputFile(path, &output)) {
+        if (!ArcCreateFoldersForW(path) || !ArcCreateOutputFileW(path, &output)) {
             ArcReportLine(&run->report, "error: %s: file cannot be created", member.name.c_str());
             NoteError(run, ArcErrorFileCreate);
             return;
@@ -202,8 +207,6 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
         NoteError(run, MemberCode(result));
         return;
     }
-    FILETIME modified;
-    bool haveTime = ArcDosToFileTime(member.dosDate, member.dosTime, &modified);
     if (!ArcCommitOutputFile(&output, haveTime ? &modified : nullptr, MemberAttributes(member))) {
         ArcReportLine(&run->report, "error: %s: file cannot be written", member.name.c_str());
         NoteError(run, ArcErrorFileWrite);
@@ -258,6 +261,8 @@ int RunUnZipCommand(HWND owner, const char* commandLine, char* output, DWORD out
         if (test) TestMember(&run, member);
         else ExtractMember(&run, member, command.destination.c_str(), keepFolders);
     }
+    if (ArcRestoreFolderTimes(&run.folderTimes) > 0)
+        ArcReportLine(&run.report, "warning: the time of some folders could not be set");
     for (size_t i = 0; i < selection.used.size(); ++i)
         if (!selection.used[i]) {
             ArcReportLine(&run.report, "caution: no member matched %s", command.members[i].c_str());

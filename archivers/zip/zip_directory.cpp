@@ -4,21 +4,27 @@
 
 #include <algorithm>
 
+#include "archivers/common/kit_text.h"
+#include "archivers/common/member_name.h"
+
 namespace {
 
 constexpr uint16_t Zip64ExtraTag = 0x0001;
 constexpr uint16_t UnicodePathExtraTag = 0x7075;
 constexpr size_t MaxEndRecordSearch = EndRecordSize + 0xFFFF;
 
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// A lead byte with a valid second byte after it: one double-byte character.
+bool StartsDoubleByte(const std::string& text, size_t i) {
+    return i + 1 < text.size() && ArcIsLeadByte(static_cast<uint8_t>(text[i])) &&
+           ArcIsTrailByte(static_cast<uint8_t>(text[i + 1]));
+}
 
 // The last character of a name, stepping over Shift-JIS pairs (a second byte of
 // 0x5C is not a backslash).
 char LastSingleByteChar(const std::string& name) {
     char last = 0;
     for (size_t i = 0; i < name.size(); ++i) {
-        uint8_t c = static_cast<uint8_t>(name[i]);
-        if (IsLeadByte(c) && i + 1 < name.size()) {
+        if (StartsDoubleByte(name, i)) {
             last = 0;
             ++i;
         } else {
@@ -205,28 +211,6 @@ bool ZipMember::IsSymbolicLink() const {
     return host == 3 && ((externalAttributes >> 16) & 0170000) == 0120000;
 }
 
-bool Utf8ToAnsi(const std::string& utf8, std::string* ansi) {
-    ansi->clear();
-    if (utf8.empty()) return true;
-    int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                         static_cast<int>(utf8.size()), nullptr, 0);
-    if (wideLength <= 0) {
-        ansi->assign(utf8.size(), '_');
-        return false;
-    }
-    std::wstring wide(wideLength, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], wideLength);
-    BOOL usedDefault = FALSE;
-    int ansiLength = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength,
-                                         nullptr, 0, "_", &usedDefault);
-    if (ansiLength <= 0) return false;
-    ansi->assign(ansiLength, '\0');
-    usedDefault = FALSE;
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, &(*ansi)[0],
-                        ansiLength, "_", &usedDefault);
-    return !usedDefault;
-}
-
 ZipStatus ReadZipDirectory(ZipFile* file, ZipDirectory* directory, std::string* detail) {
     *directory = ZipDirectory();
     directory->fileSize = file->size;
@@ -305,14 +289,19 @@ ZipStatus ReadZipDirectory(ZipFile* file, ZipDirectory* directory, std::string* 
         }
         member.localHeaderOffset += directory->prefixSize;
 
+        // A Unicode path record names the member only while its CRC matches and
+        // it is valid UTF-8; otherwise the stored name is read by the usual rule.
         std::string utf8;
-        if (member.flags & FlagUtf8Name) {
-            member.nameUnconvertible = !Utf8ToAnsi(member.storedName, &member.name);
-        } else if (FindUnicodePath(extra, extraLength, member.storedName, &utf8)) {
-            if (!Utf8ToAnsi(utf8, &member.name)) member.name = member.storedName;
-        } else {
-            member.name = member.storedName;
-        }
+        std::wstring check;
+        ArcMemberName decoded;
+        if (FindUnicodePath(extra, extraLength, member.storedName, &utf8) &&
+            ArcUtf8ToWide(utf8.data(), utf8.size(), &check))
+            ArcDecodeMemberName(utf8, ArcNameMark::Utf8, &decoded);
+        else
+            ArcDecodeMemberName(member.storedName,
+                                (member.flags & FlagUtf8Name) ? ArcNameMark::Utf8 : ArcNameMark::None, &decoded);
+        member.name = decoded.listing;
+        member.wideName = decoded.wide;
         directory->members.push_back(std::move(member));
         p += recordLength;
     }

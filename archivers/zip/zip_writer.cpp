@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "archivers/common/kit_text.h"
 #include "archivers/zip/zip_crypto.h"
 
 namespace {
@@ -17,7 +18,11 @@ constexpr uint16_t VersionDefault = 20;  // 2.0: deflate, folders, encryption.
 constexpr uint16_t VersionZip64 = 45;
 constexpr uint16_t UnicodePathExtraTag = 0x7075;
 
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// A lead byte with a valid second byte after it: one double-byte character.
+bool StartsDoubleByte(const std::string& text, size_t i) {
+    return i + 1 < text.size() && ArcIsLeadByte(static_cast<uint8_t>(text[i])) &&
+           ArcIsTrailByte(static_cast<uint8_t>(text[i + 1]));
+}
 
 bool HasHighBytes(const std::string& text) {
     for (char c : text)
@@ -411,7 +416,7 @@ std::string FolderOf(const char* path) {
     size_t cut = std::string::npos;
     for (size_t i = 0; i < folder.size(); ++i) {
         uint8_t c = static_cast<uint8_t>(folder[i]);
-        if (IsLeadByte(c) && i + 1 < folder.size()) {
+        if (StartsDoubleByte(folder, i)) {
             ++i;
         } else if (c == '\\' || c == '/' || c == ':') {
             cut = i;
@@ -507,7 +512,7 @@ std::string FoldMemberName(const std::string& name) {
     std::string folded = name;
     for (size_t i = 0; i < folded.size(); ++i) {
         uint8_t c = static_cast<uint8_t>(folded[i]);
-        if (IsLeadByte(c) && i + 1 < folded.size()) {
+        if (StartsDoubleByte(folded, i)) {
             ++i;
         } else if (c == '\\') {
             folded[i] = '/';

@@ -3,6 +3,8 @@
 // under a member's name, and every failure comes back as an error result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "archivers/zip/zip_member_reader.h"
 #include "archivers/zip/zip_writer.h"
 #include "tests/archivers/zip_library_harness.h"
@@ -231,19 +233,25 @@ TEST_F(ZipLibrarySafety, WrongPasswordThatPassesTheCheckByteIsAskedAgain) {
     EXPECT_TRUE(FilesBelow(failed).empty());
 }
 
-TEST_F(ZipLibrarySafety, Utf8NamesWithoutAnAnsiFormAreRefusedClearly) {
+TEST_F(ZipLibrarySafety, Utf8NamesWithoutAnAnsiFormAreExtractedUnderTheirRealNames) {
     std::string root = MakeScratchFolder("zip_utf8_lost");
     ASSERT_TRUE(PutFile(root + "src\\", "ok.txt", "ok"));
     // "Ü€.txt" in UTF-8, written on the Unix side; code page 932 has neither character.
     ASSERT_EQ(RunUnixCommand("cd " + ShellQuote(UnixPath(root + "src\\")) + " && printf x > \"$(echo c39ce282ac2e747874 | xxd -r -p)\" && " +
                              "7zz a -tzip -bd -bso0 " + ShellQuote(UnixPath(root + "u.zip")) + " ."),
               0);
+    // The listing shows "_" for the two characters only, and that form selects the member.
+    std::vector<ArcMemberInfo> members;
+    ASSERT_TRUE(ListMembers(libraries, root + "u.zip", &members));
+    std::vector<std::string> names;
+    for (const ArcMemberInfo& member : members) names.push_back(member.fileName);
+    EXPECT_NE(std::find(names.begin(), names.end(), "__.txt"), names.end());
     std::string dest = root + "out\\";
     std::string report;
-    EXPECT_EQ(RunCommand(libraries.UnZip, "-x1 " + Quote(root + "u.zip") + " " + Quote(dest) + " *.*", &report),
-              ArcErrorUnsafeName)
+    EXPECT_EQ(RunCommand(libraries.UnZip, "-x1 " + Quote(root + "u.zip") + " " + Quote(dest) + " \"__.txt\" ", &report), 0)
         << report;
-    EXPECT_NE(report.find("ANSI code page"), std::string::npos) << report;
-    std::vector<std::string> written = FilesBelow(dest);
-    EXPECT_EQ(written, std::vector<std::string>{"ok.txt"});
+    std::string contents;
+    ASSERT_TRUE(ReadWholeFileW(Widen(dest) + L"\u00DC\u20AC.txt", &contents)) << report;
+    EXPECT_EQ("x", contents);
+    EXPECT_FALSE(ReadWholeFile(dest + "ok.txt", &contents));
 }
