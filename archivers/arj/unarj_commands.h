@@ -21,3 +21,5 @@ ArcListing* UnarjMakeListing(const char* path);
 
 // A member's name as callers see it: "/" separators, a folder entry ending in "/".
 std::string UnarjDisplayName(const ArjMember& member);
+// The same, and the real (Unicode) name that the member is written under.
+std::string UnarjMemberName(const ArjMember& member, std::wstring* wide);

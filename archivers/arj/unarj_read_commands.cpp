@@ -7,8 +7,10 @@
 #include "archivers/common/dos_time.h"
 #include "archivers/common/kit_text.h"
 #include "archivers/common/member_match.h"
+#include "archivers/common/member_name.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/safe_path.h"
+#include "archivers/common/wide_path.h"
 
 namespace {
 
@@ -171,18 +173,25 @@ int UndecodableError(const ArjArchive& archive, const ArjMember& member) {
 }  // namespace
 
 std::string UnarjDisplayName(const ArjMember& member) {
-    const std::string& stored = member.header.name;
+    std::wstring wide;
+    return UnarjMemberName(member, &wide);
+}
+
+std::string UnarjMemberName(const ArjMember& member, std::wstring* wide) {
+    // Names are the code page's bytes (ARJ of DOS and Windows), or UTF-8 from
+    // ARJ on Linux; the kit decides which.
+    ArcMemberName decoded;
+    ArcDecodeMemberName(member.header.name, ArcNameMark::None, &decoded);
     std::string name;
-    for (size_t i = 0; i < stored.size();) {
-        if (ArcIsLeadByte(static_cast<unsigned char>(stored[i])) && i + 1 < stored.size()) {
-            name.append(stored, i, 2);
-            i += 2;
-        } else {
-            name += stored[i] == '\\' ? '/' : stored[i];
-            i += 1;
-        }
+    const std::string& text = decoded.listing;
+    for (size_t i = 0; i < text.size();) {
+        size_t step = text[i] == '\0' ? 1 : ArcCharLength(text.c_str() + i);
+        if (step == 2) name.append(text, i, 2);
+        else name += text[i] == '\\' ? '/' : text[i];
+        i += step;
     }
     if (IsFolder(member) && !name.empty() && name.back() != '/') name += '/';
+    *wide = decoded.wide;
     return name;
 }
 
@@ -250,9 +259,9 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
     bool keepFolders = command.command == 'x';
     bool restoreAttributes = ArcHasSwitch(command, "-a1") || ArcHasSwitch(command, "-a");
 
-    char destination[MAX_PATH];
-    if (!ArcFullFolderPath(command.destination.c_str(), destination, sizeof destination) ||
-        !ArcCreateFoldersFor(destination)) {
+    std::wstring destinationFolder;
+    if (!ArcFullFolderPathW(command.destination.c_str(), &destinationFolder) ||
+        !ArcCreateFoldersForW(destinationFolder)) {
         ArcReportLine(report, "%s: the destination folder cannot be created.", command.destination.c_str());
         ArjCloseArchiveFile(&archive);
         return ArcErrorFileCreate;
@@ -262,9 +271,12 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
     ArcBeginSelection(&selection, command);
     PasswordState password;
     password.owner = owner;
-    size_t extracted = 0;
+    size_t extracted = 0, unnamed = 0;
+    ArcFolderTimes folderTimes;  // Set once every member is written.
+    const char* destination = command.destination.c_str();
     for (const ArjMember& member : archive.members) {
-        std::string name = UnarjDisplayName(member);
+        std::wstring wideName;
+        std::string name = UnarjMemberName(member, &wideName);
         if (!ArcSelectMember(&selection, name.c_str())) continue;
         if (member.header.fileType == ArjTypeUnixSpecial) {
             ArcReportLine(report, "%s: a link or device entry, skipped.", name.c_str());
@@ -273,10 +285,22 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
         }
         if (IsFolder(member) && !keepFolders) continue;
 
-        char path[MAX_PATH];
+        FILETIME modified;
+        bool hasTime = ArcDosToFileTime(static_cast<uint16_t>(member.header.dosDateTime >> 16),
+                                        static_cast<uint16_t>(member.header.dosDateTime & 0xFFFF), &modified);
+        // Written under the real name through the wide calls, so that a name the
+        // ANSI code page cannot spell is still extracted.
+        std::wstring path;
         unsigned fixes = 0;
-        ArcPathStatus pathStatus = ArcMakeOutputPath(destination, member.header.name.c_str(), keepFolders, path,
-                                                     sizeof path, &fixes);
+        ArcPathStatus pathStatus = ArcMakeOutputPathW(destination, wideName, keepFolders, &path, &fixes);
+        if (pathStatus == ArcPathStatus::Empty) {
+            if (IsFolder(member)) continue;  // The destination itself.
+            std::wstring substitute = ArcSubstituteName(++unnamed);
+            pathStatus = ArcMakeOutputPathW(destination, substitute, false, &path, &fixes);
+            ArcReportLine(report, "\"%s\" has no usable name: extracted as %s.", name.c_str(),
+                          ArcReportName(substitute).c_str());
+            Note(&result, ArcErrorUnsafeName);
+        }
         if (pathStatus != ArcPathStatus::Ok) {
             ArcReportLine(report, "%s: %s, skipped.", name.c_str(),
                           pathStatus == ArcPathStatus::TooLong ? "the output path would be too long"
@@ -285,16 +309,17 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
             continue;
         }
         if (fixes != 0) {
-            ArcReportLine(report, "%s: written as %s (%s).", name.c_str(), path + strlen(destination),
+            ArcReportLine(report, "%s: written as %s (%s).", name.c_str(), ArcReportName(path).c_str(),
                           ArcDescribeFixes(fixes).c_str());
             if (fixes & ArcHostileNameFixes) Note(&result, ArcErrorUnsafeName);
         }
 
         if (IsFolder(member)) {
-            std::string folder = std::string(path) + "\\";
-            if (!ArcCreateFoldersFor(folder.c_str())) {
+            if (!ArcCreateFoldersForW(path + L"\\")) {
                 ArcReportLine(report, "%s: the folder cannot be created.", name.c_str());
                 Note(&result, ArcErrorFileCreate);
+            } else if (hasTime) {
+                ArcRememberFolderTime(&folderTimes, path, modified);
             }
             continue;
         }
@@ -303,7 +328,7 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
             Note(&result, UndecodableError(archive, member));
             continue;
         }
-        if (!ArcCreateFoldersFor(path)) {
+        if (!ArcCreateFoldersForW(path)) {
             ArcReportLine(report, "%s: the file cannot be created.", name.c_str());
             Note(&result, ArcErrorFileCreate);
             continue;
@@ -316,7 +341,7 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
         ArcOutputFile output;
         for (int attempt = 0; GarbleFor(&password, member, name, attempt, &garble); ++attempt) {
             output = ArcOutputFile();
-            if (!ArcCreateOutputFile(path, &output)) {
+            if (!ArcCreateOutputFileW(path, &output)) {
                 created = false;
                 break;
             }
@@ -343,9 +368,6 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
             Note(&result, wrongPassword ? ArcErrorPassword : ErrorFor(status));
             continue;
         }
-        FILETIME modified;
-        bool hasTime = ArcDosToFileTime(static_cast<uint16_t>(member.header.dosDateTime >> 16),
-                                        static_cast<uint16_t>(member.header.dosDateTime & 0xFFFF), &modified);
         DWORD attributes = restoreAttributes ? AttributesOf(member) : FILE_ATTRIBUTE_ARCHIVE;
         if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
         if (!ArcCommitOutputFile(&output, hasTime ? &modified : nullptr, attributes)) {
@@ -358,6 +380,7 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
         MethodText(member, method, sizeof method);
         ArcReportLine(report, "%s  %s", method, name.c_str());
     }
+    if (ArcRestoreFolderTimes(&folderTimes) > 0) ArcReportLine(report, "The time of some folders could not be set.");
     ReportUnmatched(selection, report, &result);
     ReportDamage(archive, report, &result);
     ArjCloseArchiveFile(&archive);

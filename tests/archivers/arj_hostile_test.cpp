@@ -30,7 +30,7 @@ protected:
 TEST_F(ArjHostile, NamesStayInsideTheDestination) {
     struct Row {
         const char* name;
-        const char* expected;  // Relative path written, "" when nothing may be written.
+        const char* expected;  // Relative path written.
         int result;
     } rows[] = {
         {"../evil.txt", "evil.txt", ArcErrorUnsafeName},
@@ -44,7 +44,7 @@ TEST_F(ArjHostile, NamesStayInsideTheDestination) {
         {"CON", "_CON", ArcErrorUnsafeName},
         {"trailing. ", "trailing__", ArcErrorUnsafeName},
         {"what?.txt", "what_.txt", ArcErrorUnsafeName},
-        {"..", "", ArcErrorUnsafeName},
+        {"..", "_unnamed_1", ArcErrorUnsafeName},
     };
     for (const Row& row : rows) {
         std::string folder = root_ + "case\\";
@@ -59,10 +59,6 @@ TEST_F(ArjHostile, NamesStayInsideTheDestination) {
             EXPECT_EQ(0u, file.name.rfind("out", 0)) << row.name << ": " << file.name << " was written outside";
         }
         std::vector<TreeFile> inside = ReadTree(destination);
-        if (row.expected[0] == '\0') {
-            EXPECT_TRUE(inside.empty()) << row.name;
-            continue;
-        }
         bool found = false;
         for (const TreeFile& file : inside) found = found || (file.name == row.expected && file.contents == "payload");
         EXPECT_TRUE(found) << row.name << "\n" << report;

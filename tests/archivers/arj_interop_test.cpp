@@ -88,7 +88,9 @@ TEST_F(ArjInterop, EveryMethodListsTestsAndExtracts) {
         }
         const ArcMemberInfo* text = byName["text.txt"];
         EXPECT_EQ("-arj" + std::to_string(method) + "-", std::string(text->method)) << row;
-        if (method > 0) EXPECT_LT(text->ratio, 600) << row;
+        if (method > 0) {
+            EXPECT_LT(text->ratio, 600) << row;
+        }
         EXPECT_NE(0, text->date) << row;
 
         std::string report;
@@ -139,7 +141,9 @@ TEST_F(ArjInterop, VolumeSetsAndAMissingVolume) {
         ASSERT_TRUE(unarj_.List(archive, &members)) << row;
         EXPECT_EQ(expected_.size(), members.size()) << row;
         for (const ArcMemberInfo& member : members) {
-            if (std::string(member.fileName) == "text.txt") EXPECT_EQ(150000u, member.uncompressedSize) << row;
+            if (std::string(member.fileName) == "text.txt") {
+                EXPECT_EQ(150000u, member.uncompressedSize) << row;
+            }
         }
         std::string report;
         EXPECT_EQ(0, unarj_.Run("t " + Quoted(archive), &report)) << row << "\n" << report;
@@ -167,13 +171,39 @@ TEST_F(ArjInterop, VolumeSetsAndAMissingVolume) {
     }
 }
 
+// arj on Linux stores the UTF-8 bytes of its names; they are written under
+// their real names, also those the code page cannot spell.
+TEST_F(ArjInterop, Utf8NamesOfArjOnLinux) {
+    std::string source = root_ + "utf8\\";
+    std::string archive = root_ + "utf8.arj";
+    ASSERT_EQ(0, RunUnixCommand("mkdir -p '" + UnixPath(source) + "' && cd '" + UnixPath(source) +
+                                "' && printf accent > \"$(printf 'r\\303\\251sum\\303\\251.txt')\"" +
+                                " && printf kana > \"$(printf '\\343\\201\\202.txt')\"" +
+                                " && arj a -y '" + UnixPath(archive) + "' >/dev/null 2>&1"));
+    std::string destination = root_ + "utf8_out\\";
+    std::string report;
+    EXPECT_EQ(0, unarj_.Run("x -jyc -p " + Quoted(archive) + " " + Quoted(destination) + " *.*", &report)) << report;
+    EXPECT_EQ(0, RunUnixCommand("cd '" + UnixPath(destination) + "' && [ \"$(cat \"$(printf 'r\\303\\251sum\\303\\251.txt')\")\" = accent ]" +
+                                " && [ \"$(cat \"$(printf '\\343\\201\\202.txt')\")\" = kana ]"))
+        << report;
+    std::vector<ArcMemberInfo> members;
+    ASSERT_TRUE(unarj_.List(archive, &members));
+    std::vector<std::string> names;
+    for (const ArcMemberInfo& member : members) names.push_back(member.fileName);
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(2u, names.size());
+    EXPECT_EQ("r_sum_.txt", names[0]);  // é the code page cannot spell; あ it can.
+    EXPECT_EQ("\x82\xA0.txt", names[1]);
+}
+
 TEST_F(ArjInterop, SelfExtractingProgram) {
     std::string archive = root_ + "sfx.exe";
     ASSERT_TRUE(RunArj(corpus_, "a -y -r -a1 -je -m1 '" + UnixPath(root_ + "sfx") + "'"));
     // arj names the program after the archive, with or without ".exe".
-    if (GetFileAttributesA(archive.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesA(archive.c_str()) == INVALID_FILE_ATTRIBUTES) {
         ASSERT_TRUE(MoveFileA((root_ + "sfx").c_str(), archive.c_str()) ||
                     MoveFileA((root_ + "sfx.arj").c_str(), archive.c_str()));
+    }
     EXPECT_TRUE(unarj_.checkArchive(archive.c_str(), 2));
     std::vector<ArcMemberInfo> members;
     ASSERT_TRUE(unarj_.List(archive, &members));
