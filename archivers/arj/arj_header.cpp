@@ -85,7 +85,7 @@ ArjHeaderStatus ArjReadHeader(const ArjSource& source, uint64_t offset, ArjHeade
     header->method = b[5];
     header->fileType = b[6];
     header->garbleModifier = b[7];
-    header->dosDateTime = Get32(b + 8);
+    header->timeStamp = Get32(b + 8);
     header->compressedSize = Get32(b + 12);
     header->originalSize = Get32(b + 16);
     header->crc = Get32(b + 20);

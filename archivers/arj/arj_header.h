@@ -49,7 +49,9 @@ struct ArjHeader {
     uint8_t fileType = 0;
     uint8_t garbleModifier = 0;    // Members: added to each password byte.
     uint8_t encryptionVersion = 0; // Main header: 0 and 1 plain garbling, 2 and more other ciphers.
-    uint32_t dosDateTime = 0;      // Time in the low half, date in the high half.
+    // The modification time in the host's own form: Unix time (UTC) from ARJ
+    // on Unix, otherwise a local MS-DOS time (low half) and date (high half).
+    uint32_t timeStamp = 0;
     uint32_t compressedSize = 0;
     uint32_t originalSize = 0;
     uint32_t crc = 0;              // CRC-32 of the member's (part's) original bytes.

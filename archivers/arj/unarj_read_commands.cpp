@@ -61,6 +61,27 @@ uint32_t AttributesOf(const ArjMember& member) {
     return attributes;
 }
 
+bool ModifiedTime(const ArjMember& member, FILETIME* modified) {
+    if (member.header.hostOs == ArjOsUnix) {
+        *modified = ArcUnixTimeToFileTime(static_cast<int64_t>(member.header.timeStamp));
+        return true;
+    }
+    return ArcDosToFileTime(static_cast<uint16_t>(member.header.timeStamp >> 16),
+                            static_cast<uint16_t>(member.header.timeStamp & 0xFFFF), modified);
+}
+
+// The local MS-DOS date and time that the member record shows.
+void DosTimeOf(const ArjMember& member, uint16_t* date, uint16_t* time) {
+    if (member.header.hostOs == ArjOsUnix) {
+        FILETIME modified;
+        ModifiedTime(member, &modified);
+        ArcFileTimeToDos(modified, date, time);
+        return;
+    }
+    *date = static_cast<uint16_t>(member.header.timeStamp >> 16);
+    *time = static_cast<uint16_t>(member.header.timeStamp & 0xFFFF);
+}
+
 uint32_t OsTypeOf(const ArjMember& member) {
     switch (member.header.hostOs) {
         case ArjOsMsDos: return ArcOsMsDos;
@@ -286,8 +307,7 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
         if (IsFolder(member) && !keepFolders) continue;
 
         FILETIME modified;
-        bool hasTime = ArcDosToFileTime(static_cast<uint16_t>(member.header.dosDateTime >> 16),
-                                        static_cast<uint16_t>(member.header.dosDateTime & 0xFFFF), &modified);
+        bool hasTime = ModifiedTime(member, &modified);
         // Written under the real name through the wide calls, so that a name the
         // ANSI code page cannot spell is still extracted.
         std::wstring path;
@@ -446,8 +466,7 @@ ArcListing* UnarjMakeListing(const char* path) {
         listed.crc = member.header.crc;
         listed.flag = member.header.flags;
         listed.osType = OsTypeOf(member);
-        listed.date = static_cast<uint16_t>(member.header.dosDateTime >> 16);
-        listed.time = static_cast<uint16_t>(member.header.dosDateTime & 0xFFFF);
+        DosTimeOf(member, &listed.date, &listed.time);
         listed.attributes = AttributesOf(member);
         MethodText(member, listed.method, sizeof listed.method);
         listed.dataOffset = member.header.dataOffset;

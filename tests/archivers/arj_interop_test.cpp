@@ -196,6 +196,45 @@ TEST_F(ArjInterop, Utf8NamesOfArjOnLinux) {
     EXPECT_EQ("\x82\xA0.txt", names[1]);
 }
 
+// ARJ on Unix stores Unix times, every other host local MS-DOS times (the
+// hand-made archive); both are listed as local MS-DOS times and restored.
+TEST_F(ArjInterop, TimesAreKept) {
+    std::string source = root_ + "times\\";
+    std::string archive = root_ + "times.arj";
+    ASSERT_EQ(0, RunUnixCommand("mkdir -p '" + UnixPath(source) + "' && cd '" + UnixPath(source) +
+                                "' && printf x > old.txt && touch -d '2024-03-15 10:20:30' old.txt && arj a -y '" +
+                                UnixPath(archive) + "' >/dev/null 2>&1"));
+    std::string handMade = root_ + "dos.arj";
+    ASSERT_TRUE(WriteWholeFile(handMade, HandMadeArchive({{"dos.txt", "y"}})));
+    struct Row {
+        std::string archive, name;
+        uint16_t date, time;
+    } rows[] = {
+        {archive, "old.txt", (2024 - 1980) << 9 | 3 << 5 | 15, 10 << 11 | 20 << 5 | 30 / 2},
+        {handMade, "dos.txt", 0x5A21, 0x6000},  // 2025-01-01 12:00:00
+    };
+    for (const Row& row : rows) {
+        std::vector<ArcMemberInfo> members;
+        ASSERT_TRUE(unarj_.List(row.archive, &members)) << row.name;
+        ASSERT_EQ(1u, members.size()) << row.name;
+        EXPECT_EQ(row.date, members[0].date) << row.name;
+        EXPECT_EQ(row.time, members[0].time) << row.name;
+        std::string destination = root_ + "times_out\\";
+        EXPECT_EQ(0, unarj_.Run("x " + Quoted(row.archive) + " " + Quoted(destination) + " *.*")) << row.name;
+        HANDLE file = CreateFileA((destination + row.name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file) << row.name;
+        FILETIME written, local;
+        GetFileTime(file, nullptr, nullptr, &written);
+        CloseHandle(file);
+        WORD date = 0, time = 0;
+        FileTimeToLocalFileTime(&written, &local);
+        FileTimeToDosDateTime(&local, &date, &time);
+        EXPECT_EQ(row.date, date) << row.name;
+        EXPECT_EQ(row.time, time) << row.name;
+    }
+}
+
 TEST_F(ArjInterop, SelfExtractingProgram) {
     std::string archive = root_ + "sfx.exe";
     ASSERT_TRUE(RunArj(corpus_, "a -y -r -a1 -je -m1 '" + UnixPath(root_ + "sfx") + "'"));

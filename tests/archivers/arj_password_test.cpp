@@ -17,9 +17,47 @@ namespace {
 
 const char* const kPassword = "Kagi-2026";
 
+// The dialog tests run in a process of their own: after some of the other
+// archiver tests of this program, Wine refuses to create any window in the
+// test thread (CreateWindowEx fails with ERROR_INVALID_HANDLE, even for a
+// plain static control), which would fail or hang these tests for reasons
+// that are not theirs. The parent starts this program again for them alone.
+const char* const kChildVariable = "ARJ_PASSWORD_TEST_CHILD";
+
+bool InChild() {
+    char value[8] = "";
+    return GetEnvironmentVariableA(kChildVariable, value, sizeof value) > 0;
+}
+
+// Runs this test program for the dialog tests alone; their exit code.
+DWORD RunDialogTestsInChild() {
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    std::string line = std::string("\"") + program + "\" --gtest_filter=ArjPassword.*";
+    SetEnvironmentVariableA(kChildVariable, "1");
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableA(kChildVariable, nullptr);
+    if (!started) return 0xFFFFFFFFu;
+    WaitForSingleObject(process.hProcess, 300000);
+    DWORD code = 0xFFFFFFFFu;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+TEST(ArjPasswordProcess, DialogTestsPassInAProcessOfTheirOwn) {
+    if (InChild()) GTEST_SKIP();
+    EXPECT_EQ(0u, RunDialogTestsInChild());
+}
+
 class ArjPassword : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!InChild()) GTEST_SKIP() << "run by ArjPasswordProcess";
         ASSERT_TRUE(unarj_.Loaded());
         root_ = MakeScratchFolder(std::string("arj_pw_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         corpus_ = root_ + "corpus\\";
@@ -31,7 +69,9 @@ protected:
         trace_ = root_ + "trace.txt";
         SetEnvironmentVariableA("ARCHIVER_TRACE", trace_.c_str());
     }
-    void TearDown() override { SetEnvironmentVariableA("ARCHIVER_TRACE", nullptr); }
+    void TearDown() override {
+        if (InChild()) SetEnvironmentVariableA("ARCHIVER_TRACE", nullptr);
+    }
     int Extract(const std::string& destination, std::string* report) {
         return unarj_.Run("x -jyc -p " + Quoted(archive_) + " " + Quoted(destination) + " *.*", report);
     }
