@@ -28,7 +28,7 @@ bool QuoteConsoleArgument(const char* argument, char* destination, size_t capaci
     bool ok = Put(destination, capacity, &used, '"');
     size_t backslashes = 0;
     for (const unsigned char* p = (const unsigned char*)argument; ok && *p; ++p) {
-        if (IsLeadByte(*p) && p[1]) {
+        if (CharLength((const char*)p) == 2) {
             // A whole double-byte character: its second byte may be 0x5C.
             ok = PutBackslashes(destination, capacity, &used, backslashes) &&
                  Put(destination, capacity, &used, (char)p[0]) &&
@@ -137,6 +137,7 @@ int32_t ConsoleRunner(HWND owner, const char* toolPath, const ConsoleArguments& 
         fits = AppendText(commandLine, " ") && AppendText(commandLine, arguments.text);
     }
     if (!fits) {
+        SecureZeroMemory(commandLine, sizeof commandLine);
         ReportCommandRefused(owner, CommandRefusedTooLong);
         return 1;
     }
@@ -161,6 +162,8 @@ int32_t ConsoleRunner(HWND owner, const char* toolPath, const ConsoleArguments& 
     bool started = capture != INVALID_HANDLE_VALUE &&
                    CreateProcessA(toolPath, commandLine, nullptr, nullptr, TRUE, 0, nullptr,
                                   nullptr, &startup, &process);
+    // The command line may hold a password: no copy of it outlives the start.
+    SecureZeroMemory(commandLine, sizeof commandLine);
     if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
     if (!started) {
         if (capture != INVALID_HANDLE_VALUE) CloseHandle(capture);
