@@ -22,9 +22,8 @@ static void TrialRunSelectedMembers(HWND window) { ActOnSelectedMembers(window, 
 
 // Commands that may show dialogs or run long keep drops out while they run.
 static void RunBusy(HWND window, void (*command)(HWND)) {
-    BusyState = BusyCommand;
+    BusyScope busy;
     command(window);
-    BusyState = 0;
 }
 
 static void ShowArchiveDetailSheet(HWND window) { ArchiveDetailSheet(window); }
@@ -40,20 +39,17 @@ static HMENU PluginMenu(HWND window) {
 void RunMenuCommand(HWND window, int command) {
     if (InRange(command, IDM_PLUGIN_FIRST, IDM_PLUGIN_COUNT)) {
         RunPluginMenu(window, command - IDM_PLUGIN_FIRST, PluginMenu(window));
-        BusyState = 0;
         return;
     }
     if (InRange(command, IDM_HISTORY_FIRST, IDM_HISTORY_COUNT)) {
         // Busy while the message about a missing archive shows.
-        BusyState = BusyCommand;
+        BusyScope busy;
         HistoryCommand(window, command - IDM_HISTORY_FIRST);
-        BusyState = 0;
         return;
     }
     if (InRange(command, IDM_SEND_TO_FIRST, IDM_SEND_TO_COUNT)) {
-        BusyState = BusyCommand;
+        BusyScope busy;
         SendSelectedMembers(window, command - IDM_SEND_TO_FIRST);
-        BusyState = 0;
         return;
     }
     switch (command) {
@@ -105,5 +101,4 @@ void RunMenuCommand(HWND window, int command) {
     case IDM_SORT_STORAGE_ORDER: SetSortOrder(window, command); break;
     case IDM_SORT_REVERSE: ToggleSortReverse(window); break;
     }
-    BusyState = 0;
 }
