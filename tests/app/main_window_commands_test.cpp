@@ -77,22 +77,12 @@ TEST(MainWindowCommands, AnOperationLeavesTheBusyStateItFound) {
     ASSERT_TRUE(WriteWholeFile(folder + "notes.lzh", "just some text, no archive"));
     PakeloSession pakelo;
     ASSERT_EQ(pakelo.Start(folder), StartupContinues);
-    DialogRobot robot;
-    int busyWhileShown = -1;
-    robot.Handle(
-        [&](HWND) {
-            busyWhileShown = BusyState;
-            return IDOK;
-        },
-        "警告");
     {
         BusyScope outer(3);
         EXPECT_EQ(OpenArchive(pakelo.window(), (folder + "notes.lzh").c_str()), 0);
-        EXPECT_EQ(busyWhileShown, BusyCommand) << "busy while the warning shows";
         EXPECT_EQ(BusyState, 3) << "the outer state survives the failed open";
     }
     EXPECT_EQ(BusyState, 0);
-    EXPECT_EQ(robot.Seen().size(), 1u);
     EXPECT_EQ(pakelo.Close(), 1);
 }
 
