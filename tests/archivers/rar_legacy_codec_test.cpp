@@ -98,6 +98,8 @@ const HandMadeCase kHandMadeCases[] = {
     {"window29.rar", "window.bin", 29, 4194480, 0x40db9d84},
     // Two filters on one block, the second working on the first one's output.
     {"chain29.rar", "chain.bin", 29, 74, 0x9ecbbbe1},
+    // Random matches of every kind, distances up to the whole window.
+    {"random_lz29.rar", "r.bin", 29, 600015, 0x9373d3e7},
 };
 
 TEST(RarLegacyCodec, DecodesHandMadeOldMethods) {
