@@ -8,6 +8,7 @@
 #include <map>
 
 #include "archivers/common/kit_text.h"
+#include "archivers/common/progress_window.h"
 #include "archivers/zip/zip_crypto.h"
 
 namespace {
@@ -455,7 +456,12 @@ bool BuildArchive(const char* outputPath, const char* prefixPath, ZipFile* oldFi
     std::map<std::string, size_t> sourceByName;
     for (size_t i = 0; i < sources.size(); ++i) sourceByName[FoldMemberName(sources[i].name)] = i;
     std::vector<bool> sourceDone(sources.size(), false);
+    ArcSetProgressTotal(sources.size());
     auto addSource = [&](size_t index, bool replaced) {
+        if (!ArcProgressStep(sources[index].name.c_str())) {
+            *detail = "stopped by the user";
+            return false;
+        }
         CentralEntry entry;
         if (!AddSource(sources[index], options, &out, &entry, detail, sourceFailed)) return false;
         sourceDone[index] = true;
@@ -567,6 +573,11 @@ ZipWriteResult WriteZipArchive(const char* archivePath, const std::vector<ZipSou
                             context, detail, &sourceFailed);
     CloseFile(&oldFile);
     if (!prefixCopy.empty()) DeleteFileA(prefixCopy.c_str());
+    // A stopped update never replaces the archive: it keeps its old contents.
+    if (ok && ArcProgressCancelled()) {
+        *detail = "stopped by the user";
+        ok = false;
+    }
     if (ok && !MoveFileExA(temporary.c_str(), archivePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         *detail = "cannot replace the archive";
         ok = false;
