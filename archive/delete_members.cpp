@@ -16,7 +16,7 @@
 #include "common/text.h"
 #include "common/window_utils.h"
 #include "drivers/archive_driver.h"
-#include "drivers/component_status.h"
+#include "drivers/format_capabilities.h"
 #include "drivers/formats.h"
 #include "settings/settings.h"
 
@@ -146,14 +146,15 @@ static bool DeletionRefused(HWND window) {
     int format = CurrentArchive.FormatId;
     if (format == FormatIsh || format == FormatAce) return true;
     if (format < 0 || format >= DriverCount || !DriverTable[format]) return true;  // A plug-in's archive.
-    if (format == FormatYz1 || format == FormatGca || format == FormatNoa || format == Format777) {
+    const FormatCapabilities caps = CapabilitiesOf(format);
+    if (caps.deleteUnsupported) {
         MessageBoxA(window, FormatRefused, WarningCaption, MB_OK | MB_ICONWARNING);
         return true;
     }
-    // Nothing can write the archive: the command simply does nothing.
-    if ((format == FormatZip && !ComponentPresent(ComponentZip32)) ||
-        (format == FormatRar && !ComponentPresent(ComponentRarExe)))
-        return true;
+    // Nothing can write the archive (ARJ is only read; ZIP or RAR without the
+    // component that makes them): the command is greyed, and does nothing
+    // before any question is asked.
+    if (!caps.deleteMembers) return true;
     // The LZH library deletes from its self-extracting programs too; the
     // rebuild of the other formats would lose the program part.
     if (format != FormatLzh && CurrentArchive.IsSelfExtracting) {

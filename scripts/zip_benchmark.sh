@@ -94,3 +94,37 @@ wine "$PAKELO_BUILD/archivers/zip/zip_benchmark.exe" "$(winepath -w "$PAKELO_BUI
   "$(winepath -w "$corpus")" "$(winepath -w "$work/ours")"
 unzip -tqq "$work/ours/bench.zip" >/dev/null && echo "Info-ZIP unzip -t of our archive: OK"
 same_tree "unzip32.dll" "$work/ours/out"
+
+# AES-256 extraction: an archive of about 100 MB that 7-Zip made with
+# -mem=AES256 (80 MB of random data, stored, and the 40 MB of shared libraries
+# of the corpus, deflated), extracted by unzip32.dll (called directly, its
+# password dialog answered by the benchmark program) and by 7z.exe under
+# Wine; three runs each, interleaved, the median shown. Console output goes to
+# a regular file (Wine is slow writing to /dev/null).
+timed() { local start end; start=$(date +%s.%N); "$@" >"$work/timed.log" 2>&1; end=$(date +%s.%N); awk "BEGIN{printf \"%.2f\", $end-$start}"; }
+median() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
+aes_corpus=$BENCH/aes_corpus
+if [ ! -d "$aes_corpus" ]; then
+  mkdir -p "$aes_corpus"
+  cp -r "$corpus/lib" "$aes_corpus/lib"
+  for i in 1 2 3 4; do head -c 20971520 /dev/urandom >"$aes_corpus/random$i.bin"; done
+fi
+aes_zip=$work/aes256.zip
+(cd "$aes_corpus" && 7zz a -tzip -bd -bso0 -mem=AES256 -pbench-secret "$aes_zip" .)
+aes_mb=$(awk "BEGIN{printf \"%.1f\", $(stat -c %s "$aes_zip")/1048576}")
+if [ -f "$sevenzip" ]; then
+  ours=() theirs=()
+  for run in 1 2 3; do
+    rm -rf "$work/aes_ours" "$work/aes_7z"
+    ours+=("$(ZIP_BENCH_PASSWORD=bench-secret timed wine "$PAKELO_BUILD/archivers/zip/zip_benchmark.exe" --encrypted \
+      "$(winepath -w "$PAKELO_BUILD/bin")" "$(winepath -w "$aes_zip")" "$(winepath -w "$work/aes_ours")")")
+    theirs+=("$(timed wine "$sevenzip" x -y -pbench-secret "$(winepath -w "$aes_zip")" "-o$(winepath -w "$work/aes_7z")")")
+  done
+  o=$(median "${ours[@]}") t=$(median "${theirs[@]}")
+  echo "AES-256 extraction of a $aes_mb MB archive (runs: unzip32.dll ${ours[*]} s; 7z.exe ${theirs[*]} s)"
+  awk "BEGIN{printf \"unzip32.dll (Wine) %6.2f s %6.1f MB/s   7z.exe (Wine) %6.2f s %6.1f MB/s   ratio %.2f\n\", $o, $aes_mb/$o, $t, $aes_mb/$t, $o/$t}"
+  if diff -r "$aes_corpus" "$work/aes_ours" >/dev/null; then echo "unzip32.dll: AES tree identical to its source"
+  else echo "unzip32.dll: AES TREE DIFFERS FROM ITS SOURCE"; fi
+  if diff -r "$aes_corpus" "$work/aes_7z" >/dev/null; then echo "7-Zip: AES tree identical to its source"
+  else echo "7-Zip: AES TREE DIFFERS FROM ITS SOURCE"; fi
+fi

@@ -55,13 +55,6 @@ bool BrowseIntoFolderEdit(HWND window, int editId);
 // MakeSelfExtracting and DefaultCompressFolder.
 INT_PTR CALLBACK CompressSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Whether the components that create archives of the format are present
-// (ARJ, ISH and ACE archives are never created). Read from ComponentStatus.
-bool CanCreateFormat(int formatId);
-// Whether a self-extracting program can be made for the format; -1 (no format
-// chosen) gives true.
-bool CanMakeSelfExtracting(int formatId);
-
 // Page "動作編１" (template 161): MultiInstanceMode, DoubleClickAction,
 // ShowResult and ShowOpenProgress.
 INT_PTR CALLBACK FirstBehaviourPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

@@ -19,8 +19,17 @@
 
 namespace {
 
-// How often a wrong password is asked again for one member before it fails.
+// How many wrong passwords one command accepts for its archive; after that the
+// remaining encrypted members fail without asking again.
 constexpr int PasswordAttempts = 3;
+
+// Passwords tried in one command: every wrong one counts, whether the check
+// (byte or verifier) or the CRC caught it. A cancelled prompt ends the command.
+struct PasswordTries {
+    int failures = 0;
+    bool cancelled = false;
+    bool Exhausted() const { return cancelled || failures >= PasswordAttempts; }
+};
 
 // One run of the command: the open archive, the report and the password the
 // user gave (kept for the following encrypted members, wiped at the end).
@@ -31,6 +40,7 @@ struct UnZipRun {
     ArcReport report;
     char password[ZipPasswordCapacity] = {};
     bool havePassword = false;
+    PasswordTries tries;
     int result = ArcOk;
     size_t unnamed = 0;            // Members given a substitute name so far.
     ArcFolderTimes folderTimes;    // Set once every member is written.
@@ -63,17 +73,10 @@ int MemberCode(MemberResult result) {
     return ArcErrorDataBroken;
 }
 
-// Passwords tried for one member: a wrong one is asked again, up to
-// PasswordAttempts times in all, whether the check byte or the CRC caught it.
-struct PasswordTries {
-    int failures = 0;
-    bool cancelled = false;
-    bool Exhausted() const { return cancelled || failures >= PasswordAttempts; }
-};
-
 // Makes sure a password is at hand that passes the member's check byte, asking
 // the user (again) as needed. False when the user cancels or keeps failing.
-bool PasswordFor(UnZipRun* run, const ZipMember& member, uint64_t dataStart, PasswordTries* tries) {
+bool PasswordFor(UnZipRun* run, const ZipMember& member, uint64_t dataStart) {
+    PasswordTries* tries = &run->tries;
     while (!tries->Exhausted()) {
         if (!run->havePassword) {
             if (!AskZipPassword(run->owner, ZipPasswordPurpose::Decrypt, member.name.c_str(), run->password,
@@ -94,23 +97,32 @@ bool PasswordFor(UnZipRun* run, const ZipMember& member, uint64_t dataStart, Pas
 // Reads one member into `sink`, handling its password. A result of
 // WrongPassword with tries not exhausted means: discard the output and call
 // again (the user is asked anew). Final failures are reported.
-MemberResult ReadMember(UnZipRun* run, const ZipMember& member, MemberSink sink, void* context, PasswordTries* tries) {
+MemberResult ReadMember(UnZipRun* run, const ZipMember& member, MemberSink sink, void* context) {
+    PasswordTries* tries = &run->tries;
     std::string detail;
     uint64_t dataStart = 0;
     if (LocateMemberData(&run->file, run->directory, member, &dataStart, &detail) != ZipStatus::Ok) {
         ArcReportLine(&run->report, "error: %s: %s", member.name.c_str(), detail.c_str());
         return MemberResult::Damaged;
     }
-    if (member.IsEncrypted() && !PasswordFor(run, member, dataStart, tries)) {
+    if (!MemberMethodSupported(member, &detail)) {
+        ArcReportLine(&run->report, "error: %s: %s", member.name.c_str(), detail.c_str());
+        return MemberResult::UnsupportedMethod;
+    }
+    if (member.IsEncrypted() && !PasswordFor(run, member, dataStart)) {
         ArcReportLine(&run->report, "error: %s: %s", member.name.c_str(),
                       tries->cancelled ? "skipped, no password given" : "wrong password");
         return MemberResult::WrongPassword;
     }
     MemberResult result = ReadMemberData(&run->file, dataStart, member, member.IsEncrypted() ? run->password : nullptr,
                                          sink, context, &detail);
-    if (member.IsEncrypted() && (result == MemberResult::WrongPassword || result == MemberResult::Damaged)) {
-        // The check byte passed (1 wrong password in 128 does) but the data did not
-        // decode: most likely the password was wrong after all.
+    bool retryable = result == MemberResult::WrongPassword ||
+                     (result == MemberResult::Damaged && UsesTraditionalEncryption(member));
+    if (member.IsEncrypted() && retryable) {
+        // The check passed (1 wrong password in 256 gets through the traditional
+        // check byte) but the data did not decode: most likely the password was
+        // wrong after all. An AES member whose verifier passed but whose
+        // authentication failed is damaged, and reported as such.
         WipeSecret(run->password, sizeof run->password);
         run->havePassword = false;
         ++tries->failures;
@@ -122,8 +134,8 @@ MemberResult ReadMember(UnZipRun* run, const ZipMember& member, MemberSink sink,
     return result;
 }
 
-bool RetryWithNewPassword(MemberResult result, const PasswordTries& tries) {
-    return result == MemberResult::WrongPassword && !tries.Exhausted();
+bool RetryWithNewPassword(const UnZipRun* run, MemberResult result) {
+    return result == MemberResult::WrongPassword && !run->tries.Exhausted();
 }
 
 bool DiscardData(void*, const uint8_t*, size_t) { return true; }
@@ -144,11 +156,10 @@ bool RefuseSpecialMember(UnZipRun* run, const ZipMember& member) {
 
 void TestMember(UnZipRun* run, const ZipMember& member) {
     if (member.IsFolder()) return;
-    PasswordTries tries;
     MemberResult result;
     do {
-        result = ReadMember(run, member, DiscardData, nullptr, &tries);
-    } while (RetryWithNewPassword(result, tries));
+        result = ReadMember(run, member, DiscardData, nullptr);
+    } while (RetryWithNewPassword(run, result));
     if (result == MemberResult::Ok) ArcReportLine(&run->report, "testing: %-40s OK", member.name.c_str());
     else NoteError(run, MemberCode(result));
 }
@@ -192,7 +203,6 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
         return;
     }
     ArcOutputFile output;
-    PasswordTries tries;
     MemberResult result;
     do {
         if (!ArcCreateFoldersForW(path) || !ArcCreateOutputFileW(path, &output)) {
@@ -201,9 +211,9 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
             return;
         }
         // Whatever fails is thrown away: only a verified member reaches its name.
-        result = ReadMember(run, member, WriteToOutput, &output, &tries);
+        result = ReadMember(run, member, WriteToOutput, &output);
         if (result != MemberResult::Ok) ArcDiscardOutputFile(&output);
-    } while (RetryWithNewPassword(result, tries));
+    } while (RetryWithNewPassword(run, result));
     if (result != MemberResult::Ok) {
         NoteError(run, MemberCode(result));
         return;
@@ -213,7 +223,7 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
         NoteError(run, ArcErrorFileWrite);
         return;
     }
-    ArcReportLine(&run->report, "%s: %s", member.method == MethodStored ? " extracting" : "  inflating",
+    ArcReportLine(&run->report, "%s: %s", CompressionMethodOf(member) == MethodStored ? " extracting" : "  inflating",
                   member.name.c_str());
 }
 
@@ -263,10 +273,16 @@ int RunUnZipCommand(HWND owner, const char* commandLine, char* output, DWORD out
         if (!ArcProgressStep(member.name.c_str())) break;
         if (test) TestMember(&run, member);
         else ExtractMember(&run, member, command.destination.c_str(), keepFolders);
+        if (run.tries.cancelled) {
+            // One Cancel ends the command: the members after this one stay untouched.
+            ArcReportLine(&run.report, "cancelled: no password given, the remaining members were not %s",
+                          test ? "tested" : "extracted");
+            break;
+        }
     }
     if (ArcRestoreFolderTimes(&run.folderTimes) > 0)
         ArcReportLine(&run.report, "warning: the time of some folders could not be set");
-    for (size_t i = 0; i < selection.used.size(); ++i)
+    for (size_t i = 0; i < selection.used.size() && !run.tries.cancelled; ++i)
         if (!selection.used[i]) {
             ArcReportLine(&run.report, "caution: no member matched %s", command.members[i].c_str());
             NoteError(&run, ArcErrorNoMatch);

@@ -196,6 +196,22 @@ bool FindUnicodePath(const uint8_t* extra, size_t length, const std::string& sto
     return false;
 }
 
+// The overlapping-file bomb lets many central entries share one run of
+// compressed data, so that a small archive expands without bound. In a sound
+// archive every member's local header and data end before the next member's
+// local header begins; the local header is at least 30 bytes, which gives a
+// bound that needs no extra reading.
+bool MembersOverlap(const std::vector<ZipMember>& members) {
+    std::vector<std::pair<uint64_t, uint64_t>> spans;  // Start, end (past the data).
+    spans.reserve(members.size());
+    for (const ZipMember& member : members)
+        spans.push_back({member.localHeaderOffset, member.localHeaderOffset + LocalHeaderSize + member.compressedSize});
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i - 1].second > spans[i].first) return true;
+    return false;
+}
+
 }  // namespace
 
 bool ZipMember::IsFolder() const {
@@ -304,6 +320,10 @@ ZipStatus ReadZipDirectory(ZipFile* file, ZipDirectory* directory, std::string* 
         member.wideName = decoded.wide;
         directory->members.push_back(std::move(member));
         p += recordLength;
+    }
+    if (MembersOverlap(directory->members)) {
+        *detail = "invalid zip file with overlapped components (possible zip bomb)";
+        return ZipStatus::Damaged;
     }
     return ZipStatus::Ok;
 }

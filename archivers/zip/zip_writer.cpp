@@ -269,10 +269,28 @@ bool RandomBytes(uint8_t* data, size_t length) {
     return true;
 }
 
+// The CRC of a whole open file, read from its start.
+bool FileCrc(HANDLE source, uint32_t* crc) {
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    if (!SetFilePointerEx(source, zero, nullptr, FILE_BEGIN)) return false;
+    std::vector<uint8_t> input(IoChunk);
+    uint32_t value = static_cast<uint32_t>(crc32(0, nullptr, 0));
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(source, input.data(), static_cast<DWORD>(input.size()), &got, nullptr)) return false;
+        if (got == 0) break;
+        value = static_cast<uint32_t>(crc32(value, input.data(), got));
+    }
+    *crc = value;
+    return true;
+}
+
 // Compresses (or stores) one open source file into the archive at the current
-// position, filling the sizes and CRC of `entry`.
+// position, filling the sizes and CRC of `entry`. An encrypted member's header
+// ends with `checkByte`.
 bool WriteMemberData(HANDLE source, ZipFile* out, CentralEntry* entry, int level, const char* password,
-                     std::string* detail) {
+                     uint8_t checkByte, std::string* detail) {
     ZipCryptoKeys keys;
     bool encrypted = password != nullptr;
     uint64_t written = 0;
@@ -282,8 +300,7 @@ bool WriteMemberData(HANDLE source, ZipFile* out, CentralEntry* entry, int level
             *detail = "no random numbers for the encryption header";
             return false;
         }
-        // Streamed members check against the DOS time: the CRC is not known yet.
-        header[ZipCryptoHeaderSize - 1] = static_cast<uint8_t>(entry->dosTime >> 8);
+        header[ZipCryptoHeaderSize - 1] = checkByte;
         ZipCryptoInit(&keys, password, strlen(password));
         ZipCryptoEncrypt(&keys, header, sizeof header);
         if (!WriteAll(out, header, sizeof header)) return false;
@@ -379,18 +396,37 @@ bool AddSource(const ZipSource& source, const ZipWriteOptions& options, ZipFile*
         return false;
     }
     bool encrypted = options.password != nullptr;
+    // The encryption header's check byte is the CRC's high byte, the form that
+    // needs no data descriptor and that every unzip reads; the CRC comes from a
+    // first reading of the file (the output is seekable, so the sizes go into
+    // the local header afterwards).
+    uint32_t knownCrc = 0;
+    if (encrypted && !FileCrc(file, &knownCrc)) {
+        CloseHandle(file);
+        *detail = source.path + ": cannot be read";
+        *sourceFailed = true;
+        return false;
+    }
     uint16_t method = options.level > 0 && size > 0 ? MethodDeflated : MethodStored;
     bool ok = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         entry->method = method;
-        entry->flags = encrypted ? (FlagEncrypted | FlagDataDescriptor) : 0;
+        entry->flags = encrypted ? FlagEncrypted : 0;
         LARGE_INTEGER zero;
         zero.QuadPart = 0;
         // A second attempt (stored after deflate did not pay) writes over the first.
         ok = SeekTo(out, entry->localHeaderOffset) && (attempt == 0 || TruncateHere(out)) &&
              SetFilePointerEx(file, zero, nullptr, FILE_BEGIN) && WriteLocalHeader(out, *entry, zip64) &&
-             WriteMemberData(file, out, entry, options.level, options.password, detail);
+             WriteMemberData(file, out, entry, options.level, options.password,
+                             static_cast<uint8_t>(knownCrc >> 24), detail);
         if (!ok) break;
+        if (encrypted && entry->crc != knownCrc) {
+            // The check byte would not match what was encrypted.
+            *detail = source.path + ": changed while it was read";
+            *sourceFailed = true;
+            ok = false;
+            break;
+        }
         uint64_t payload = entry->compressedSize - (encrypted ? ZipCryptoHeaderSize : 0);
         // Data that deflate cannot shrink is stored instead, as other zips do.
         if (method == MethodDeflated && payload > entry->uncompressedSize) {
@@ -405,10 +441,8 @@ bool AddSource(const ZipSource& source, const ZipWriteOptions& options, ZipFile*
         *detail = source.path + ": grew past 4 GB while it was read";
         return false;
     }
-    if ((entry->flags & FlagDataDescriptor) && !WriteDataDescriptor(out, *entry, zip64)) return false;
     uint64_t after = CurrentPosition(out);
-    // The real CRC and sizes go into the local header too, which every reader
-    // accepts even when a data descriptor follows.
+    // The real CRC and sizes go into the local header.
     return SeekTo(out, entry->localHeaderOffset) && WriteLocalHeader(out, *entry, zip64) && SeekTo(out, after);
 }
 

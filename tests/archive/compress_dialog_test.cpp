@@ -161,18 +161,19 @@ TEST_F(CompressDialog, PageEnablesWhatTheComponentsCanMake) {
         std::vector<int> sfxFormats;  // Formats whose click enables the box.
     };
     const Row rows[] = {
-        {"nothing", {}, {}, {FormatLzh, FormatCab}},
+        {"nothing", {}, {}, {}},
         {"every component",
          {ComponentUnlha32, ComponentZip32j, ComponentSfx32gui, ComponentZip32, ComponentCab32, ComponentRarExe,
           ComponentDefaultSfx, ComponentTar32, ComponentYz1, ComponentYzdec, ComponentGcac, ComponentNoa,
           Component777, ComponentUnarj32j, ComponentIsh32, ComponentUnace},
          {FormatLzh, FormatZip, FormatCab, FormatRar, FormatTar, FormatYz1, FormatGca, FormatNoa, Format777},
          {FormatLzh, FormatZip, FormatCab, FormatRar, FormatYz1}},
-        {"Zip32j.dll alone", {ComponentZip32j}, {}, {FormatLzh, FormatCab}},
+        {"Zip32j.dll alone", {ComponentZip32j}, {}, {}},
         {"Zip32j.dll and Izip32j.dll, Sfx32gui.dat", {ComponentZip32j, ComponentIzip32j, ComponentSfx32gui},
-         {FormatZip}, {FormatLzh, FormatZip, FormatCab}},
-        {"Rar.exe without Default.sfx", {ComponentRarExe}, {FormatRar}, {FormatLzh, FormatCab}},
-        {"yz1.dll without Yzdec.exe", {ComponentYz1}, {FormatYz1}, {FormatLzh, FormatCab}},
+         {FormatZip}, {FormatZip}},
+        {"Sfx32gui.dat and zip32.dll without Zip32j.dll", {ComponentZip32, ComponentSfx32gui}, {}, {}},
+        {"Rar.exe without Default.sfx", {ComponentUnlha32, ComponentRarExe}, {FormatLzh, FormatRar}, {FormatLzh}},
+        {"yz1.dll without Yzdec.exe", {ComponentCab32, ComponentYz1}, {FormatCab, FormatYz1}, {FormatCab}},
     };
     for (const Row& row : rows) {
         SetComponents(row.present);

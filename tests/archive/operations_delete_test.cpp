@@ -301,6 +301,8 @@ TEST_F(DeleteMembersTest, Refusals) {
         {"777", Format777, false, ComponentCount, "警告", formatMessage},
         {"ZIP without zip32.dll", FormatZip, false, ComponentZip32, nullptr, nullptr},
         {"RAR without Rar.exe", FormatRar, false, ComponentRarExe, nullptr, nullptr},
+        {"ZIP without Zip32j.dll", FormatZip, false, ComponentZip32j, nullptr, nullptr},
+        {"ARJ, which nothing writes", FormatArj, false, ComponentCount, nullptr, nullptr},
         {"self-extracting CAB", FormatCab, true, ComponentCount, "お詫び", sfxMessage},
         {"self-extracting TAR", FormatTar, true, ComponentCount, "お詫び", sfxMessage},
     };

@@ -325,3 +325,51 @@ TEST(ZipCore, MembersPast4GBAreWrittenWithZip64Records) {
     // Info-ZIP reads the ZIP64 sizes too (listing only: testing 4 GB takes long).
     EXPECT_EQ(RunUnixCommand("unzip -l " + ShellQuote(UnixPath(archive)) + " | grep -q " + std::to_string(size)), 0);
 }
+
+namespace {
+
+// A sink that takes `room` bytes and then fails, as a full disk does.
+struct FillingSink {
+    uint64_t room;
+    uint64_t taken = 0;
+    int calls = 0;
+};
+
+bool FillUp(void* context, const uint8_t*, size_t length) {
+    FillingSink* sink = static_cast<FillingSink*>(context);
+    ++sink->calls;
+    if (length > sink->room - sink->taken) return false;
+    sink->taken += length;
+    return true;
+}
+
+}  // namespace
+
+TEST(ZipCore, ExpansionStopsCleanlyWhenTheDiskIsFull) {
+    // 64 MB of zeros shrink to a few dozen KB: a small bomb whose output
+    // meets a disk with 1 MB free. The reading stops at the first refusal.
+    std::string folder = MakeScratchFolder("zip_core_full");
+    std::string unixFolder = ShellQuote(UnixPath(folder));
+    ASSERT_EQ(RunUnixCommand("cd " + unixFolder + " && truncate -s 64M zeros.bin && zip -q deflate.zip zeros.bin && " +
+                             "7zz a -tzip -bd -bso0 -mm=Deflate64 deflate64.zip zeros.bin && rm zeros.bin"),
+              0);
+    for (const char* name : {"deflate.zip", "deflate64.zip"}) {
+        ZipFile file;
+        ASSERT_TRUE(OpenForReading(&file, (folder + name).c_str())) << name;
+        ZipDirectory directory;
+        std::string detail;
+        ASSERT_EQ(ReadZipDirectory(&file, &directory, &detail), ZipStatus::Ok) << name;
+        ASSERT_EQ(directory.members.size(), 1u);
+        EXPECT_LT(file.size, 1u << 20) << name;
+        uint64_t start = 0;
+        ASSERT_EQ(LocateMemberData(&file, directory, directory.members[0], &start, &detail), ZipStatus::Ok) << name;
+        FillingSink sink = {1u << 20};
+        EXPECT_EQ(ReadMemberData(&file, start, directory.members[0], nullptr, FillUp, &sink, &detail),
+                  MemberResult::WriteFailed)
+            << name;
+        EXPECT_NE(detail.find("disk full"), std::string::npos) << detail;
+        EXPECT_LE(sink.taken, 1u << 20) << name;
+        EXPECT_LE(sink.calls, 40) << name << ": nothing more is offered after the refusal";
+        CloseFile(&file);
+    }
+}
