@@ -30,9 +30,14 @@ constexpr int ClientWidth = 380;
 constexpr int ClientHeight = 112;
 
 // One command's progress. The library runs on its caller's thread and a
-// command never calls another, so one record per thread serves.
+// command never calls another, so one record serves; a command running on
+// another thread meanwhile shows no window and is never stopped by this one.
+// (A plain record rather than a thread-local one: the library is loaded and
+// freed around each call, and thread-local storage of a freed library does not
+// survive its next load on the same thread.)
 struct ProgressState {
     bool active = false;
+    DWORD thread = 0;
     bool cancelled = false;
     HWND owner = nullptr;
     bool ownerDisabled = false;  // We disabled it and enable it again.
@@ -49,7 +54,9 @@ struct ProgressState {
     DWORD showDelay = DefaultShowDelay;
 };
 
-thread_local ProgressState State;
+ProgressState State;
+
+bool Mine() { return State.active && State.thread == GetCurrentThreadId(); }
 
 HINSTANCE ThisModule() {
     HMODULE module = nullptr;
@@ -167,7 +174,7 @@ void DispatchPending() {
 // The window comes once the work has lasted a moment; then the window and the
 // messages are looked after now and then.
 void LookAfter(bool force) {
-    if (!State.active) return;
+    if (!Mine()) return;
     DWORD now = GetTickCount();
     if (!force && now - State.lastPump < PumpInterval) return;
     State.lastPump = now;
@@ -181,9 +188,11 @@ void LookAfter(bool force) {
 }  // namespace
 
 void ArcBeginProgress(HWND owner, const char* caption) {
+    if (State.active && !Mine()) return;  // Another thread's command has the window.
     if (State.active) ArcEndProgress(0, nullptr);
     State = ProgressState();
     State.active = true;
+    State.thread = GetCurrentThreadId();
     State.owner = owner;
     ArcCopyText(State.caption, sizeof State.caption, caption ? caption : "");
     State.started = GetTickCount();
@@ -192,12 +201,13 @@ void ArcBeginProgress(HWND owner, const char* caption) {
 }
 
 void ArcSetProgressTotal(size_t members) {
+    if (!Mine()) return;
     State.total = members;
     State.done = 0;
 }
 
 bool ArcProgressStep(const char* member) {
-    if (!State.active) return true;
+    if (!Mine()) return true;
     if (State.cancelled) return false;
     ArcCopyText(State.member, sizeof State.member, member ? member : "");
     ++State.done;
@@ -207,10 +217,10 @@ bool ArcProgressStep(const char* member) {
 
 void ArcProgressPump() { LookAfter(false); }
 
-bool ArcProgressCancelled() { return State.active && State.cancelled; }
+bool ArcProgressCancelled() { return Mine() && State.cancelled; }
 
 int ArcEndProgress(int result, ArcReport* report) {
-    if (!State.active) return result;
+    if (!Mine()) return result;
     bool cancelled = State.cancelled;
     // The owner is enabled before the window goes, so that the system gives
     // the activation back to it and not to some other program.

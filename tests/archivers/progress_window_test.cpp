@@ -94,6 +94,22 @@ int RunWatched(const ArchiverLibrary& library, HWND owner, const std::string& fo
     return result;
 }
 
+// Runs the command until the watch catches the window at work: a command can
+// end before the window is caught (a fast library, or, under Wine, the first
+// window after a test started a Unix program, which may not show). `prepare`
+// puts things back before each try.
+template <typename Prepare>
+int RunCaught(const ArchiverLibrary& library, HWND owner, const std::string& folder, const std::string& commandLine,
+              std::string* report, Prepare prepare) {
+    int result = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        prepare();
+        result = RunWatched(library, owner, folder, commandLine, report);
+        if (Seen.progress) break;
+    }
+    return result;
+}
+
 // Every file below the folder, by its path relative to it.
 void ListFiles(const std::string& folder, const std::string& relative, std::vector<std::string>* files) {
     WIN32_FIND_DATAA found;
@@ -131,6 +147,7 @@ const LibraryCase Libraries[] = {
 class ProgressWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        if (GetEnvironmentVariableA("PROGRESS_TEST_CHILD", nullptr, 0) == 0) return;
         // Enough small files that compressing and extracting them outlast a
         // few of the timer's turns.
         Sources = MakeScratchFolder("progress_sources");
@@ -145,7 +162,40 @@ protected:
 };
 std::string ProgressWindow::Sources;
 
+// Under Wine, once a test of this program has started a Unix program (the
+// reference tools), unlha32.dll's progress window no longer shows in this
+// process; the cases therefore run in a fresh run of this test program, which
+// this test starts with only them selected.
+bool RunInFreshProcess(const char* filter) {
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string commandLine = "\"" + std::string(self) + "\" --gtest_filter=" + filter;
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    SetEnvironmentVariableA("PROGRESS_TEST_CHILD", "1");
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    BOOL started = CreateProcessA(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableA("PROGRESS_TEST_CHILD", nullptr);
+    if (!started) return false;
+    WaitForSingleObject(process.hProcess, 300000);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code == 0;
+}
+
+bool InChildRun() { return GetEnvironmentVariableA("PROGRESS_TEST_CHILD", nullptr, 0) != 0; }
+
+TEST(ProgressWindowRun, InAFreshProcess) {
+    if (InChildRun()) return;
+    EXPECT_TRUE(RunInFreshProcess("ProgressWindow.*")) << "the progress window cases failed; their output is above";
+}
+
 TEST_F(ProgressWindow, CancelStopsCompressingAndExtractingCleanly) {
+    if (!InChildRun()) GTEST_SKIP() << "runs in the fresh process that ProgressWindowRun starts";
     // The window comes at once, so that even a fast library is caught at work.
     SetEnvironmentVariableA("ARCHIVER_PROGRESS_DELAY", "0");
     HWND owner = MakeOwner();
@@ -159,7 +209,8 @@ TEST_F(ProgressWindow, CancelStopsCompressingAndExtractingCleanly) {
         std::string report;
 
         // A new archive stopped half-way: no archive, no temporary file.
-        int result = RunWatched(writer, owner, Sources, row.compress + Quote(archive) + " *.*", &report);
+        int result = RunCaught(writer, owner, Sources, row.compress + Quote(archive) + " *.*", &report,
+                               [&] { DeleteFileA(archive.c_str()); });
         EXPECT_TRUE(Seen.progress) << "no progress window while compressing";
         EXPECT_TRUE(Seen.ownedByCaller);
         EXPECT_TRUE(Seen.ownerDisabled) << "the owner takes no input meanwhile";
@@ -183,8 +234,9 @@ TEST_F(ProgressWindow, CancelStopsCompressingAndExtractingCleanly) {
             << buffer.data();
         SetCurrentDirectoryA(previous);
         std::string before;
-        ASSERT_TRUE(ReadWholeFile(archive, &before));
-        result = RunWatched(writer, owner, Sources, row.compress + Quote(archive) + " *.*", &report);
+        result = RunCaught(writer, owner, Sources, row.compress + Quote(archive) + " *.*", &report,
+                           [&] { ReadWholeFile(archive, &before); });
+        EXPECT_TRUE(Seen.progress) << "no progress window while updating";
         EXPECT_EQ(result, ArcErrorCancelled) << report;
         std::string after;
         EXPECT_TRUE(ReadWholeFile(archive, &after));
@@ -195,8 +247,15 @@ TEST_F(ProgressWindow, CancelStopsCompressingAndExtractingCleanly) {
 
         // Extraction stopped half-way: what is there is whole, nothing else.
         std::string out = folder + "out\\";
-        CreateDirectoryA(out.c_str(), nullptr);
-        result = RunWatched(reader, owner, folder, row.extract + Quote(archive) + " " + Quote(out) + " *.*", &report);
+        result = RunCaught(reader, owner, folder, row.extract + Quote(archive) + " " + Quote(out) + " *.*", &report,
+                           [&] {
+                               // The Windows side: starting a Unix program here would
+                               // bring back what the retry works around.
+                               CreateDirectoryA(out.c_str(), nullptr);
+                               std::vector<std::string> old;
+                               ListFiles(out, "", &old);
+                               for (const std::string& name : old) DeleteFileA((out + name).c_str());
+                           });
         EXPECT_TRUE(Seen.progress) << "no progress window while extracting";
         EXPECT_TRUE(Seen.ownerPainted);
         EXPECT_EQ(result, ArcErrorCancelled) << report;
