@@ -138,7 +138,15 @@ bool ZipAesDecrypt(ZipAesStream* stream, uint8_t* data, size_t length) {
         size_t step = sizeof stream->keystream - stream->keystreamUsed;
         if (step > length) step = length;
         const uint8_t* key = stream->keystream + stream->keystreamUsed;
-        for (size_t i = 0; i < step; ++i) data[i] ^= key[i];
+        size_t i = 0;
+        for (; i + 8 <= step; i += 8) {
+            uint64_t a, b;
+            memcpy(&a, data + i, 8);
+            memcpy(&b, key + i, 8);
+            a ^= b;
+            memcpy(data + i, &a, 8);
+        }
+        for (; i < step; ++i) data[i] ^= key[i];
         stream->keystreamUsed += step;
         data += step;
         length -= step;

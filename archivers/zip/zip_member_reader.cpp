@@ -85,6 +85,7 @@ struct MemberDecoder {
     void* context = nullptr;
     uint64_t limit = 0;
     uint64_t produced = 0;
+    bool crcKept = true;  // AE-2 members have no CRC to compare.
     uint32_t crc = 0;
     MemberResult outcome = MemberResult::Ok;
     std::string* detail = nullptr;
@@ -113,7 +114,7 @@ bool Deliver(MemberDecoder* decoder, const uint8_t* data, size_t length) {
         decoder->outcome = MemberResult::Damaged;
         return false;
     }
-    decoder->crc = static_cast<uint32_t>(crc32(decoder->crc, data, static_cast<uInt>(length)));
+    if (decoder->crcKept) decoder->crc = static_cast<uint32_t>(crc32(decoder->crc, data, static_cast<uInt>(length)));
     decoder->produced += length;
     if (!decoder->sink(decoder->context, data, length)) {
         *decoder->detail = "the output cannot be written (disk full?)";
@@ -308,7 +309,10 @@ MemberResult ReadMemberData(ZipFile* file, uint64_t dataStart, const ZipMember& 
     ZipAesRecord aes;
     bool isAes = member.method == MethodAes && AesRecordOf(member, &aes);
     uint16_t method = CompressionMethodOf(member);
+    // AE-2 leaves the CRC at 0: the authentication code stands in for it.
+    bool crcKept = !isAes || aes.version == 1;
     MemberDecoder decoder;
+    decoder.crcKept = crcKept;
     decoder.file = file;
     decoder.remaining = member.compressedSize;
     decoder.traditional = !isAes && member.IsEncrypted();
@@ -371,8 +375,6 @@ MemberResult ReadMemberData(ZipFile* file, uint64_t dataStart, const ZipMember& 
         *detail = "member size does not match";
         return MemberResult::Damaged;
     }
-    // AE-2 leaves the CRC at 0: the authentication code stands in for it.
-    bool crcKept = !isAes || aes.version == 1;
     if (crcKept && decoder.crc != member.crc) {
         *detail = "CRC error";
         return decoder.traditional ? MemberResult::WrongPassword : MemberResult::Damaged;

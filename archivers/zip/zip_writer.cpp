@@ -10,6 +10,7 @@
 #include "archivers/common/kit_text.h"
 #include "archivers/common/progress_window.h"
 #include "archivers/zip/zip_crypto.h"
+#include "archivers/zip/zip_member_jobs.h"
 
 namespace {
 
@@ -286,6 +287,32 @@ bool FileCrc(HANDLE source, uint32_t* crc) {
     return true;
 }
 
+// Where the streamed output goes: encrypted (when keys are given) and written.
+struct ArchiveOutput {
+    ZipFile* out;
+    ZipCryptoKeys* keys;
+};
+
+bool WriteToArchive(void* context, uint8_t* data, size_t length) {
+    ArchiveOutput* output = static_cast<ArchiveOutput*>(context);
+    if (output->keys) ZipCryptoEncrypt(output->keys, data, length);
+    return WriteAll(output->out, data, length);
+}
+
+// The 12-byte header of a traditionally encrypted member, ending with the
+// check byte, encrypted with freshly initialised keys that then go on to the data.
+bool EncryptionHeader(const char* password, uint8_t checkByte, ZipCryptoKeys* keys, uint8_t* header,
+                      std::string* detail) {
+    if (!RandomBytes(header, ZipCryptoHeaderSize)) {
+        *detail = "no random numbers for the encryption header";
+        return false;
+    }
+    header[ZipCryptoHeaderSize - 1] = checkByte;
+    ZipCryptoInit(keys, password, strlen(password));
+    ZipCryptoEncrypt(keys, header, ZipCryptoHeaderSize);
+    return true;
+}
+
 // Compresses (or stores) one open source file into the archive at the current
 // position, filling the sizes and CRC of `entry`. An encrypted member's header
 // ends with `checkByte`.
@@ -293,73 +320,49 @@ bool WriteMemberData(HANDLE source, ZipFile* out, CentralEntry* entry, int level
                      uint8_t checkByte, std::string* detail) {
     ZipCryptoKeys keys;
     bool encrypted = password != nullptr;
-    uint64_t written = 0;
+    uint64_t headerSize = 0;
     if (encrypted) {
         uint8_t header[ZipCryptoHeaderSize];
-        if (!RandomBytes(header, sizeof header)) {
-            *detail = "no random numbers for the encryption header";
-            return false;
-        }
-        header[ZipCryptoHeaderSize - 1] = checkByte;
-        ZipCryptoInit(&keys, password, strlen(password));
-        ZipCryptoEncrypt(&keys, header, sizeof header);
+        if (!EncryptionHeader(password, checkByte, &keys, header, detail)) return false;
         if (!WriteAll(out, header, sizeof header)) return false;
-        written += sizeof header;
+        headerSize = sizeof header;
     }
-    std::vector<uint8_t> input(IoChunk), output(IoChunk);
-    uint32_t crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
-    uint64_t consumed = 0;
-    z_stream stream;
-    memset(&stream, 0, sizeof stream);
-    bool deflating = entry->method == MethodDeflated;
-    if (deflating && deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        *detail = "compressor cannot start";
-        return false;
-    }
-    bool ok = true;
-    for (bool atEnd = false; ok && !atEnd;) {
-        DWORD got = 0;
-        if (!ReadFile(source, input.data(), static_cast<DWORD>(input.size()), &got, nullptr)) {
-            *detail = "a file to add cannot be read";
-            ok = false;
-            break;
-        }
-        atEnd = got == 0;
-        crc = static_cast<uint32_t>(crc32(crc, input.data(), got));
-        consumed += got;
-        if (!deflating) {
-            if (encrypted) ZipCryptoEncrypt(&keys, input.data(), got);
-            ok = WriteAll(out, input.data(), got);
-            written += got;
-            continue;
-        }
-        stream.next_in = input.data();
-        stream.avail_in = got;
-        int flush = atEnd ? Z_FINISH : Z_NO_FLUSH;
-        int status;
-        do {
-            stream.next_out = output.data();
-            stream.avail_out = static_cast<uInt>(output.size());
-            status = deflate(&stream, flush);
-            size_t length = output.size() - stream.avail_out;
-            if (encrypted) ZipCryptoEncrypt(&keys, output.data(), length);
-            if (length > 0 && !WriteAll(out, output.data(), length)) ok = false;
-            written += length;
-        } while (ok && (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END)));
-    }
-    if (deflating) deflateEnd(&stream);
+    ArchiveOutput output = {out, encrypted ? &keys : nullptr};
+    uint32_t crc = 0;
+    uint64_t consumed = 0, written = 0;
+    bool ok = EncodeMember(ReadFromHandle, source, WriteToArchive, &output, entry->method == MethodDeflated, level, &crc,
+                           &consumed, &written, detail);
     if (encrypted) WipeSecret(&keys, sizeof keys);
-    if (!ok) {
-        if (detail->empty()) *detail = "cannot write the new archive";
-        return false;
-    }
+    if (!ok) return false;
     entry->crc = crc;
     entry->uncompressedSize = consumed;
-    entry->compressedSize = written;
+    entry->compressedSize = written + headerSize;
     return true;
 }
 
-bool AddSource(const ZipSource& source, const ZipWriteOptions& options, ZipFile* out,
+// Writes a member whose data a worker has compressed already: the sizes are
+// known, so the local header is written once, complete.
+bool WritePreparedMember(PreparedMember* prepared, ZipFile* out, CentralEntry* entry, bool zip64,
+                         const char* password, std::string* detail) {
+    entry->method = prepared->method;
+    entry->crc = prepared->crc;
+    entry->uncompressedSize = prepared->uncompressedSize;
+    entry->compressedSize = prepared->data.size();
+    uint8_t header[ZipCryptoHeaderSize];
+    ZipCryptoKeys keys;
+    if (password) {
+        if (!EncryptionHeader(password, static_cast<uint8_t>(prepared->crc >> 24), &keys, header, detail)) return false;
+        ZipCryptoEncrypt(&keys, prepared->data.data(), prepared->data.size());
+        WipeSecret(&keys, sizeof keys);
+        entry->compressedSize += ZipCryptoHeaderSize;
+    }
+    return WriteLocalHeader(out, *entry, zip64) && (!password || WriteAll(out, header, sizeof header)) &&
+           WriteAll(out, prepared->data.data(), prepared->data.size());
+}
+
+// Adds source `index`: from the data a worker prepared when there is some,
+// otherwise read, compressed and written here.
+bool AddSource(const ZipSource& source, size_t index, MemberJobs* jobs, const ZipWriteOptions& options, ZipFile* out,
                CentralEntry* entry, std::string* detail, bool* sourceFailed) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(source.path.c_str(), GetFileExInfoStandard, &data)) {
@@ -388,6 +391,17 @@ bool AddSource(const ZipSource& source, const ZipWriteOptions& options, ZipFile*
     // Room for deflate's worst-case growth decides whether the local header needs
     // ZIP64 fields before the real sizes are known.
     bool zip64 = size + size / 1000 + 4096 >= Max32;
+    if (PreparedMember* prepared = TakePrepared(jobs, index)) {
+        entry->flags = options.password ? FlagEncrypted : 0;
+        bool ok = !prepared->failed;
+        if (!ok) {
+            *detail = prepared->detail;
+            *sourceFailed = true;
+        }
+        ok = ok && WritePreparedMember(prepared, out, entry, zip64, options.password, detail);
+        ReleasePrepared(jobs, index);
+        return ok;
+    }
     HANDLE file = CreateFileA(source.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -489,7 +503,22 @@ bool BuildArchive(const char* outputPath, const char* prefixPath, ZipFile* oldFi
     // Sources that replace an old member take its place; the others follow.
     std::map<std::string, size_t> sourceByName;
     for (size_t i = 0; i < sources.size(); ++i) sourceByName[FoldMemberName(sources[i].name)] = i;
+    // The workers compress the sources in the order they will be written.
+    std::vector<size_t> order;
     std::vector<bool> sourceDone(sources.size(), false);
+    if (old) {
+        for (const ZipMember& member : old->members) {
+            auto replacement = sourceByName.find(FoldMemberName(member.storedName));
+            if (replacement != sourceByName.end() && !sourceDone[replacement->second]) {
+                order.push_back(replacement->second);
+                sourceDone[replacement->second] = true;
+            }
+        }
+    }
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (!sourceDone[i]) order.push_back(i);
+    sourceDone.assign(sources.size(), false);
+    MemberJobs* jobs = sources.empty() ? nullptr : StartMemberJobs(sources, order, options.level, options.threads);
     ArcSetProgressTotal(sources.size());
     auto addSource = [&](size_t index, bool replaced) {
         if (!ArcProgressStep(sources[index].name.c_str())) {
@@ -497,7 +526,7 @@ bool BuildArchive(const char* outputPath, const char* prefixPath, ZipFile* oldFi
             return false;
         }
         CentralEntry entry;
-        if (!AddSource(sources[index], options, &out, &entry, detail, sourceFailed)) return false;
+        if (!AddSource(sources[index], index, jobs, options, &out, &entry, detail, sourceFailed)) return false;
         sourceDone[index] = true;
         entries.push_back(entry);
         if (report) {
@@ -527,6 +556,7 @@ bool BuildArchive(const char* outputPath, const char* prefixPath, ZipFile* oldFi
     }
     for (size_t i = 0; ok && i < sources.size(); ++i)
         if (!sourceDone[i] && !addSource(i, false)) ok = false;
+    StopMemberJobs(jobs);
     if (ok) {
         uint64_t centralStart = CurrentPosition(&out);
         for (const CentralEntry& entry : entries)

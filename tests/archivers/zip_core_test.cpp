@@ -373,3 +373,51 @@ TEST(ZipCore, ExpansionStopsCleanlyWhenTheDiskIsFull) {
         CloseFile(&file);
     }
 }
+
+TEST(ZipCore, ArchiveBytesAreTheSameWhateverTheThreadCount) {
+    // Small files, one that deflate cannot shrink, an empty one, a folder, and
+    // one too large for the workers' memory (streamed by the writer itself).
+    std::string folder = MakeScratchFolder("zip_core_threads");
+    std::vector<std::string> names;
+    for (int i = 0; i < 24; ++i) {
+        std::string name = "f" + std::to_string(i) + ".txt";
+        ASSERT_TRUE(PutFile(folder, "src\\" + name, CompressibleText(1000 + 7919 * i)));
+        names.push_back(name);
+    }
+    ASSERT_TRUE(PutFile(folder, "src\\noise.bin", RandomBytes(300000, 9)));
+    ASSERT_TRUE(PutFile(folder, "src\\empty.txt", ""));
+    ASSERT_TRUE(CreateDirectoryA((folder + "src\\sub").c_str(), nullptr));
+    ASSERT_EQ(RunUnixCommand("truncate -s 70M " + ShellQuote(UnixPath(folder + "src\\large.bin"))), 0);
+    for (const char* name : {"noise.bin", "empty.txt", "sub/", "large.bin"}) names.push_back(name);
+    std::vector<ZipSource> sources = Sources(folder + "src\\", names);
+    // One fixed time stamp, so that runs of the test can be compared too.
+    for (const ZipSource& source : sources) {
+        HANDLE file = CreateFileA(source.path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        FILETIME stamp = {0x2A3B4000u, 0x01D5C000u};
+        if (file != INVALID_HANDLE_VALUE) SetFileTime(file, nullptr, nullptr, &stamp), CloseHandle(file);
+    }
+
+    std::string first;
+    for (unsigned threads : {1u, 2u, 8u}) {
+        std::string archive = folder + "t" + std::to_string(threads) + ".zip";
+        ZipWriteOptions options;
+        options.threads = threads;
+        std::string detail;
+        ASSERT_EQ(WriteZipArchive(archive.c_str(), sources, options, nullptr, nullptr, &detail), ZipWriteResult::Ok)
+            << threads << ": " << detail;
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(archive, &bytes));
+        if (first.empty()) first = bytes;
+        EXPECT_TRUE(bytes == first) << threads << " threads give other bytes";
+    }
+    // The archive reads back, and Info-ZIP agrees; also encrypted.
+    std::string archive = folder + "check.zip";
+    ZipWriteOptions options;
+    options.password = "pass-7";
+    std::string detail;
+    ASSERT_EQ(WriteZipArchive(archive.c_str(), sources, options, nullptr, nullptr, &detail), ZipWriteResult::Ok) << detail;
+    EXPECT_EQ(RunUnixCommand("unzip -qq -t -P pass-7 " + ShellQuote(UnixPath(archive))), 0);
+    ASSERT_TRUE(WriteWholeFile(archive, first));
+    EXPECT_EQ(RunUnixCommand("unzip -qq -t " + ShellQuote(UnixPath(archive))), 0);
+}
