@@ -162,7 +162,9 @@ TEST(MainWindowCommands, F1OpensTheManualWhenThereIsNoHelpFile) {
                                                {"Pakelo.html"});
         ASSERT_TRUE(GetFileAttributesA((folder + "Pakelo.html").c_str()) != INVALID_FILE_ATTRIBUTES)
             << "the build installs the manual beside Pakelo.exe";
-        if (row.helpFile) ASSERT_TRUE(WriteWholeFile(folder + "Pakelo.hlp", "help"));
+        if (row.helpFile) {
+            ASSERT_TRUE(WriteWholeFile(folder + "Pakelo.hlp", "help"));
+        }
         PakeloSession pakelo;
         ASSERT_EQ(pakelo.Start(folder), StartupContinues) << row.name;
         HWND window = pakelo.window();
