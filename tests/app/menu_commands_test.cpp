@@ -61,6 +61,9 @@ TEST(MenuCommandTable, MatchesTheMenusToolbarAndKeys) {
 
     std::set<int> sent;
     for (const auto& item : menuCommands) sent.insert(item.first);
+    // Added at run time below the plug-in and history lists.
+    sent.insert(IDM_PLUGIN_INFO);
+    sent.insert(IDM_HISTORY_CLEAR);
     for (const TBBUTTON& button : ToolbarButtonTable) {
         if (!(button.fsStyle & BTNS_SEP)) sent.insert(button.idCommand);
     }
