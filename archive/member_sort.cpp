@@ -91,12 +91,16 @@ void SortMemberRows(HWND window, uint32_t sortCommand) {
         // code filled, and is left as it is.
         if (item.lParam < 0 || item.lParam >= rows || seen[(size_t)item.lParam]) return;
         seen[(size_t)item.lParam] = true;
-        LVITEMA textItem = {};
-        textItem.iSubItem = column;
-        textItem.pszText = text;
-        textItem.cchTextMax = sizeof text;
-        text[0] = '\0';
-        SendMessageA(list, LVM_GETITEMTEXTA, row, (LPARAM)&textItem);
+        // The member list's texts are made from its rows' records, as the list
+        // would ask for them; a list filled with texts of its own gives them.
+        if (!MemberRowText(item.lParam, column, text, sizeof text)) {
+            LVITEMA textItem = {};
+            textItem.iSubItem = column;
+            textItem.pszText = text;
+            textItem.cchTextMax = sizeof text;
+            text[0] = '\0';
+            SendMessageA(list, LVM_GETITEMTEXTA, row, (LPARAM)&textItem);
+        }
         context.texts[(size_t)item.lParam] = text;
     }
     ResetDispatchInterval();  // The first comparison already answers a waiting message.

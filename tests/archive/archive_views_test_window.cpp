@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "archive/archive_views.h"
 #include "archive/current_archive.h"
 #include "common/path_utils.h"
 #include "common/text.h"
@@ -11,12 +12,21 @@
 
 static const char TestWindowClass[] = "PakeloViewTest";
 
+// The member list asks its parent for its rows' texts, as it does in the main window.
+static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result;
+    if (message == WM_NOTIFY && ((const NMHDR*)lParam)->idFrom == IDC_LIST_VIEW &&
+        HandleMemberListNotify((const NMHDR*)lParam, &result))
+        return result;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
 HWND CreateViewTestWindow() {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES |
                                                           ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpfnWndProc = TestWindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = TestWindowClass;
     RegisterClassA(&windowClass);
