@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "archive/view_progress.h"
 #include "drivers/archive_entry.h"
@@ -71,6 +72,11 @@ bool HandleMemberListNotify(const NMHDR* header, LRESULT* result);
 bool MemberRowText(LPARAM rowData, int column, char* text, size_t capacity);
 // Lets go of the rows' records (the list must be emptied with them).
 void ForgetMemberRows();
+// How many rows the last fill made.
+int MemberRowCount();
+// For a list made with LVS_OWNERDATA, the insertion number of each place in
+// the list (a sort reorders it); nullptr for a list that holds its items.
+std::vector<int>* MemberRowOrder();
 // Whether a member's folder part, without a leading slash and without its
 // trailing separator, is exactly `filter`.
 bool MemberInFolder(const char* fileName, const char* filter);

@@ -66,17 +66,26 @@ bool MemberInFolder(const char* fileName, const char* filter) {
     return strlen(filter) == length && strncmp(folder, filter, length) == 0;
 }
 
-// The rows on show, by their insertion number (the item data of a row): the
-// member each one shows and its type slot. The list keeps no texts of its own;
-// it asks for those it draws or is asked for, so a row costs no more than this
-// record and the list's own item, however long the list.
+// The rows on show, by their insertion number: the member each one shows and
+// its type slot. The list keeps no texts of its own; it asks for those it
+// draws or is asked for. A list made with LVS_OWNERDATA keeps not even the
+// rows: RowOrder gives the insertion number of each place in the list, and
+// 32,767 rows cost as much as the visible ones. Any other list gets an item
+// per row whose item data is its insertion number.
 struct MemberRow {
     int entry;
     int slot;
 };
 static std::vector<MemberRow> MemberRows;
+static std::vector<int> RowOrder;
+static bool RowsOnDemand = false;
 
-void ForgetMemberRows() { std::vector<MemberRow>().swap(MemberRows); }
+void ForgetMemberRows() {
+    std::vector<MemberRow>().swap(MemberRows);
+    std::vector<int>().swap(RowOrder);
+}
+
+static bool IsOwnerDataList(HWND list) { return (GetWindowLongPtrA(list, GWL_STYLE) & LVS_OWNERDATA) != 0; }
 
 static const char* TypeNameOfSlot(int slot) {
     return CurrentArchive.TypeNames && slot >= 0 && slot < CurrentArchive.TypeSlotCount
@@ -94,23 +103,86 @@ bool MemberRowText(LPARAM rowData, int column, char* text, size_t capacity) {
     return true;
 }
 
+int MemberRowCount() { return (int)MemberRows.size(); }
+
+std::vector<int>* MemberRowOrder() { return RowsOnDemand ? &RowOrder : nullptr; }
+
+// The insertion number of the row a request is about: its place in the order
+// for a list without items, else its item data.
+static LPARAM RequestedRow(int place, LPARAM itemData) {
+    if (!RowsOnDemand) return itemData;
+    return place >= 0 && (size_t)place < RowOrder.size() ? RowOrder[(size_t)place] : -1;
+}
+
+template <typename Item>
+static void AnswerImageAndData(Item& item, LPARAM row) {
+    if (!RowsOnDemand) return;  // Items keep their own images and data.
+    if (item.mask & LVIF_IMAGE)
+        item.iImage = row >= 0 && (size_t)row < MemberRows.size() ? MemberRows[(size_t)row].slot : 0;
+    if (item.mask & LVIF_PARAM) item.lParam = row;
+}
+
+// The first place from `start` on (wrapping round with LVFI_WRAP) whose name
+// is `name`, or begins with it for LVFI_PARTIAL, ignoring case; -1 when none.
+static LRESULT FindRowByName(int start, UINT flags, const char* name) {
+    if (!RowsOnDemand || !name || !(flags & (LVFI_STRING | LVFI_PARTIAL))) return -1;
+    const int places = (int)RowOrder.size();
+    if (places == 0) return -1;
+    if (start < 0 || start >= places) start = 0;
+    const int length = (int)strlen(name);
+    const bool partial = (flags & LVFI_PARTIAL) != 0;
+    char text[520];
+    for (int step = 0; step < places; ++step) {
+        int place = start + step;
+        if (place >= places) {
+            if (!(flags & LVFI_WRAP)) break;
+            place -= places;
+        }
+        MemberRowText(RowOrder[(size_t)place], 0, text, sizeof text);
+        if (partial && (int)strlen(text) < length) continue;  // Shorter than what was typed.
+        const int compared = partial ? length : -1;
+        if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, text, compared, name, compared) == CSTR_EQUAL)
+            return place;
+    }
+    return -1;
+}
+
 bool HandleMemberListNotify(const NMHDR* header, LRESULT* result) {
     *result = 0;
     switch (header->code) {
     case LVN_GETDISPINFOA: {
         LVITEMA& item = ((NMLVDISPINFOA*)header)->item;
+        LPARAM row = RequestedRow(item.iItem, item.lParam);
         if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0)
-            MemberRowText(item.lParam, item.iSubItem, item.pszText, (size_t)item.cchTextMax);
+            MemberRowText(row, item.iSubItem, item.pszText, (size_t)item.cchTextMax);
+        AnswerImageAndData(item, row);
         return true;
     }
     case LVN_GETDISPINFOW: {
         LVITEMW& item = ((NMLVDISPINFOW*)header)->item;
+        LPARAM row = RequestedRow(item.iItem, item.lParam);
         if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
             char text[520];
-            MemberRowText(item.lParam, item.iSubItem, text, sizeof text);
+            MemberRowText(row, item.iSubItem, text, sizeof text);
             if (MultiByteToWideChar(CP_ACP, 0, text, -1, item.pszText, item.cchTextMax) == 0)
                 item.pszText[item.cchTextMax - 1] = L'\0';  // Cut: the conversion left no end.
         }
+        AnswerImageAndData(item, row);
+        return true;
+    }
+    // Typing a name's first letters in a list without items asks here.
+    case LVN_ODFINDITEMA: {
+        const NMLVFINDITEMA* find = (const NMLVFINDITEMA*)header;
+        *result = FindRowByName(find->iStart, find->lvfi.flags, find->lvfi.psz);
+        return true;
+    }
+    case LVN_ODFINDITEMW: {
+        const NMLVFINDITEMW* find = (const NMLVFINDITEMW*)header;
+        char name[520] = {};
+        if (find->lvfi.psz &&
+            WideCharToMultiByte(CP_ACP, 0, find->lvfi.psz, -1, name, sizeof name, nullptr, nullptr) == 0)
+            name[0] = '\0';
+        *result = find->lvfi.psz ? FindRowByName(find->iStart, find->lvfi.flags, name) : -1;
         return true;
     }
     // Emptying the list needs no word per row: with thousands of rows those
@@ -127,12 +199,13 @@ bool FillMemberRows(HWND window, const char* folderFilter, const ViewProgress* p
     HWND list = ArchiveListView(window);
     SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
     ForgetMemberRows();
+    RowsOnDemand = IsOwnerDataList(list);
     // Drawing each of thousands of inserted rows would cost more than inserting them.
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     bool finished = true;
     const int count = CurrentArchive.EntryCount;
     // Room for every member at once, so that the list does not grow row by row.
-    SendMessageA(list, LVM_SETITEMCOUNT, (WPARAM)count, 0);
+    if (!RowsOnDemand) SendMessageA(list, LVM_SETITEMCOUNT, (WPARAM)count, 0);
     MemberRows.reserve((size_t)count);
     for (int i = 0; i < count; ++i) {
         if (!ViewProgressStep(progress, i * 30 / count + progressBase)) {
@@ -145,6 +218,7 @@ bool FillMemberRows(HWND window, const char* folderFilter, const ViewProgress* p
         if (*namePart == '\0') continue;  // A folder entry.
         int rows = (int)MemberRows.size();
         MemberRows.push_back({i, MemberTypeSlot(namePart)});
+        if (RowsOnDemand) continue;
         LVITEMA item = {};
         item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
         item.iItem = rows;
@@ -156,6 +230,11 @@ bool FillMemberRows(HWND window, const char* folderFilter, const ViewProgress* p
         item.mask = LVIF_TEXT;
         for (item.iSubItem = 1; item.iSubItem < ColumnCount; ++item.iSubItem)
             SendMessageA(list, LVM_SETITEMA, 0, (LPARAM)&item);
+    }
+    if (RowsOnDemand) {
+        RowOrder.resize(MemberRows.size());
+        for (size_t row = 0; row < RowOrder.size(); ++row) RowOrder[row] = (int)row;
+        SendMessageA(list, LVM_SETITEMCOUNT, (WPARAM)RowOrder.size(), 0);
     }
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);

@@ -32,7 +32,7 @@ HWND CreateViewTestWindow() {
     RegisterClassA(&windowClass);
     HWND window = CreateWindowA(TestWindowClass, "Pakelo", WS_OVERLAPPEDWINDOW, 0, 0, 800, 500, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
-    HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 200, 0, 600, 400, window,
+    HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, 200, 0, 600, 400, window,
                                 (HMENU)IDC_LIST_VIEW, nullptr, nullptr);
     for (int column = 0; column < 9; ++column) {
         LVCOLUMNA info = {};
