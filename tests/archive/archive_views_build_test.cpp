@@ -222,7 +222,7 @@ TEST_F(ArchiveViewsBuild, SortMovesSelectionWithItsRowsAndTypingFindsANameAsShow
     Settings.ViewSettings.SortReverse = 0;
     SortMembers(window, IDM_SORT_PACKED_SIZE);  // delta.TXT, Beta.txt, alpha.doc, Gamma
     SetFocus(list);
-    SendMessageA(list, WM_CHAR, 'b', 0);
+    SendMessageA(list, WM_CHAR, 'b', 1);  // A repeat count of one, as a key press gives.
     EXPECT_EQ(marked(LVNI_FOCUSED), std::vector<std::string>{"Beta.txt"});
 }
 
