@@ -96,6 +96,8 @@ const HandMadeCase kHandMadeCases[] = {
     {"rar15_handmade.rar", "mixed_text.txt", 15, 2809, 0xb62da869},
     // A delta block across the end of the window, then an E8/E9 block after it.
     {"window29.rar", "window.bin", 29, 4194480, 0x40db9d84},
+    // Two filters on one block, the second working on the first one's output.
+    {"chain29.rar", "chain.bin", 29, 74, 0x9ecbbbe1},
 };
 
 TEST(RarLegacyCodec, DecodesHandMadeOldMethods) {
