@@ -6,7 +6,7 @@
 PAKELO_PACKAGES="g++-mingw-w64-x86-64 mingw-w64-tools binutils-mingw-w64-x86-64 cmake make
   wine wine64 locales xvfb x11-utils fonts-ipafont-gothic libz-mingw-w64-dev googletest
   libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
-  lhasa jlha-utils zip unzip 7zip gcab cabextract imagemagick"
+  lhasa jlha-utils zip unzip 7zip gcab cabextract imagemagick arj"
 
 pakelo_install_packages() {
   local missing=""
