@@ -61,6 +61,7 @@ void CloseArchive(HWND window, int resetStatusBar) {
     HWND list = ArchiveListView(window);
     SendMessageA(tree, TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT);
     SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    ForgetMemberRows();
     // The controls let go of the image lists before they are destroyed. A list
     // view destroyed with its lists attached has already destroyed them itself.
     if (IsWindow(list)) {

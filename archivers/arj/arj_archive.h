@@ -15,7 +15,7 @@
 // How far into a program file the archive is looked for.
 constexpr uint64_t ArjMaxStubSize = 4u << 20;
 // More members than this are refused (each costs memory while listed).
-constexpr size_t ArjMaxMembers = 1u << 20;
+constexpr size_t ArjMaxMembers = 1u << 18;
 // More volumes than this end the set (.a01 to .a999).
 constexpr size_t ArjMaxVolumes = 999;
 

@@ -87,7 +87,7 @@ std::string HandMadeArchive(const std::vector<HandMember>& members) {
         Put32(&basic, member.originalSize == 0xFFFFFFFFu ? static_cast<uint32_t>(member.data.size())
                                                          : member.originalSize);
         Put32(&basic, member.crc ? member.crc : Crc32Of(member.data));
-        Put16(&basic, 0);                                  // file spec position
+        Put16(&basic, 0);                                  // where the bare file name starts
         Put16(&basic, member.fileType == 3 ? 0x10 : 0x20); // attributes
         basic += '\0';
         basic += '\0';
