@@ -8,6 +8,7 @@
 #include "archivers/common/archiver_api.h"
 #include "archivers/common/command_line.h"
 #include "archivers/common/find_handles.h"
+#include "archivers/common/progress_window.h"
 #include "archivers/common/report.h"
 #include "archivers/common/trace.h"
 
@@ -49,7 +50,9 @@ int WINAPI Unarj(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize)
     switch (command.command) {
         case 't': return UnarjTest(owner, command, &report);
         case 'e':
-        case 'x': return UnarjExtract(owner, command, &report);
+        case 'x':
+            ArcBeginProgress(owner, "解凍しています");
+            return ArcEndProgress(UnarjExtract(owner, command, &report), &report);
         case 'l':
         case 'v': return UnarjList(command, &report);
         default:

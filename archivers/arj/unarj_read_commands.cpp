@@ -9,6 +9,7 @@
 #include "archivers/common/member_match.h"
 #include "archivers/common/member_name.h"
 #include "archivers/common/output_file.h"
+#include "archivers/common/progress_window.h"
 #include "archivers/common/safe_path.h"
 #include "archivers/common/wide_path.h"
 
@@ -305,6 +306,7 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
             continue;
         }
         if (IsFolder(member) && !keepFolders) continue;
+        if (!ArcProgressStep(name.c_str())) break;  // Stopped: the rest is passed over.
 
         FILETIME modified;
         bool hasTime = ModifiedTime(member, &modified);

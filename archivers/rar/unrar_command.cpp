@@ -8,6 +8,7 @@
 #include "archivers/common/command_line.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/output_file.h"
+#include "archivers/common/progress_window.h"
 #include "archivers/common/report.h"
 #include "archivers/common/kit_text.h"
 #include "archivers/common/safe_path.h"
@@ -348,6 +349,7 @@ int RunUnrarCommand(HWND owner, const char* commandLine, char* output, DWORD out
             anySelected = true;
         }
     }
+    if (extract) ArcBeginProgress(owner, "解凍しています");
     for (size_t i = 0; anySelected && i <= lastSelected && !run.stop; ++i) {
         const rar::RarMember& member = members[i];
         if (!selected[i]) {
@@ -355,8 +357,12 @@ int RunUnrarCommand(HWND owner, const char* commandLine, char* output, DWORD out
             if (rar::RarMemberFeedsSolidStream(member, run.set.archive.solid)) PassOver(&run, member, names[i].text);
             continue;
         }
-        if (test) TestMember(&run, member, names[i]);
-        else ExtractMember(&run, member, names[i], command.destination.c_str(), keepFolders);
+        if (test) {
+            TestMember(&run, member, names[i]);
+        } else {
+            if (!ArcProgressStep(names[i].text.c_str())) break;  // Stopped: the rest is passed over.
+            ExtractMember(&run, member, names[i], command.destination.c_str(), keepFolders);
+        }
     }
     for (size_t i = 0; i < selection.used.size(); ++i)
         if (!selection.used[i]) {
@@ -373,7 +379,7 @@ int RunUnrarCommand(HWND owner, const char* commandLine, char* output, DWORD out
     if (members.empty() && !run.set.archive.damaged) ArcReportLine(&run.report, "the archive is empty");
     if (test && run.result == ArcOk) ArcReportLine(&run.report, "No errors detected in %s", command.archive.c_str());
     FinishRun(&run);
-    return run.result;
+    return extract ? ArcEndProgress(run.result, &run.report) : run.result;
 }
 
 bool CheckRarArchive(const char* archivePath, int mode) {

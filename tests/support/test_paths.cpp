@@ -161,8 +161,13 @@ int RunUnixCommand(const std::string& commandLine) {
     if (!CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         return -1;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // For a Unix program Wine gives no process handle and leaves a stray value
+    // in hThread; closing that value could close one of this process's own
+    // handles (its desktop, say), so only real handles are closed.
+    if (process.hProcess) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
     std::string status;
     for (int waited = 0; !ReadWholeFile(statusPath, &status); waited += 10) {
         if (waited > 600000) return -1;
