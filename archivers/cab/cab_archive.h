@@ -47,6 +47,7 @@ struct CabMember {
     // before the one opened, its name has characters the code page lacks...
     std::string unreadable;
     bool nameUnconvertible = false;
+    bool nameTooLong = false;  // Over the format's 255 bytes: listed, never extracted.
 };
 
 struct CabVolume {
@@ -74,6 +75,10 @@ enum class CabOpenStatus {
 };
 
 CabOpenStatus CabOpenArchiveFile(const char* path, CabArchive* archive);
+// The folder that holds a member's data, or null when the member names a
+// folder the cabinet does not have (a damaged header).
+const CabFolder* CabFolderOfMember(const CabArchive& archive, const CabMember& member);
+
 void CabCloseArchiveFile(CabArchive* archive);
 
 // Where a cabinet begins in the file at `path` read so far: 0 for a plain

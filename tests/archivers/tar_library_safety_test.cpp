@@ -74,6 +74,8 @@ TEST_F(TarLibrarySafety, HostileNamesStayInsideTheDestination) {
         {"device", "CON", "_CON", ArcErrorUnsafeName},
         {"trailing dot and blank", "trail. ", "trail__", ArcErrorUnsafeName},
         {"longer than a path", longName, "", ArcErrorNameTooLong},
+        {"empty name", "", "", ArcErrorUnsafeName},
+        {"a lone dot", ".", "", ArcErrorUnsafeName},
     };
     std::string folder = MakeScratchFolder("tar_safety_names");
     int index = 0;
@@ -98,6 +100,7 @@ TEST_F(TarLibrarySafety, HostileNamesStayInsideTheDestination) {
         }
         if (c.expected && !*c.expected) {
             EXPECT_EQ(FilesBelow(out), std::vector<std::string>{"fine.txt"}) << c.name;
+            EXPECT_NE(report.find("skipped: "), std::string::npos) << c.name << ": the refusal is reported: " << report;
         }
     }
 }
