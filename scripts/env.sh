@@ -10,6 +10,7 @@
 # the benchmarks take x64. Callers may set PAKELO_BUILD before sourcing.
 # PAKELO_JOBS limits the parallel compile jobs (default: one per core).
 
+PAKELO_ROOT=${PAKELO_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 PAKELO_BUILD=${PAKELO_BUILD:-$PAKELO_ROOT/build}
 PAKELO_BUILD_X86=${PAKELO_BUILD_X86:-$PAKELO_BUILD-x86}
 
