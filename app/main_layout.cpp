@@ -52,9 +52,16 @@ void LayoutMainWindow(HWND window, int width, int height) {
     if (list) SendMessageA(list, LVM_ARRANGE, LVA_ALIGNLEFT, 0);
 }
 
+// A child that only moves keeps the pixels it had, and the parts it uncovers
+// belong to no child: after a view change or a splitter move every child is
+// laid out at once and the whole window, children included, is drawn anew.
+// The two posted WM_SIZE messages follow for children that place themselves
+// on WM_SIZE only once their new style is in force.
 void RelayoutMainWindow(HWND window) {
     RECT client;
     GetClientRect(window, &client);
+    LayoutMainWindow(window, client.right, client.bottom);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     PostMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - 1, client.bottom));
     PostMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
 }

@@ -57,8 +57,18 @@ static LRESULT OnTreeNotify(HWND window, NMHDR* header) {
     HWND tree = header->hwndFrom;
     switch (header->code) {
     case NM_RCLICK: {
-        HTREEITEM highlighted = TreeView_GetDropHilight(tree);
-        if (highlighted) TreeView_SelectItem(tree, highlighted);
+        // As in Explorer, the pop-up acts on the node under the pointer: a
+        // right click selects it first (the tree only marks it while the
+        // button is down). Without a node there, the drop highlight counts.
+        TVHITTESTINFO hit = {};
+        GetCursorPos(&hit.pt);
+        ScreenToClient(tree, &hit.pt);
+        HTREEITEM clicked = TreeView_HitTest(tree, &hit);
+        if (!clicked || !(hit.flags & TVHT_ONITEM)) clicked = TreeView_GetDropHilight(tree);
+        if (clicked) {
+            TreeView_SelectItem(tree, clicked);
+            TreeView_SelectDropTarget(tree, nullptr);
+        }
         ShowContextMenuAtCursor(window, CONTEXT_MENU_TREE);
         return 1;  // The tree's own right-click handling is not wanted.
     }

@@ -19,6 +19,7 @@
 #include "common/window_utils.h"
 #include "dragdrop/drop_target.h"
 #include "drivers/archive_driver.h"
+#include "drivers/format_capabilities.h"
 #include "plugins/plugin_manager.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/history_file.h"

@@ -77,6 +77,8 @@ void SetListViewMode(HWND window, int command) {
     Settings.ViewSettings.ListViewMode = (uint8_t)mode;
     HWND list = GetDlgItem(window, IDC_LIST_VIEW);
     SetWindowLongPtrA(list, GWL_STYLE, WS_CHILD | WS_VISIBLE | ListViewModeStyle(mode));
+    // The list takes a new style only with its frame recomputed.
+    SetWindowPos(list, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     SendMessageA(list, LVM_ARRANGE, LVA_ALIGNLEFT, 0);
     RelayoutMainWindow(window);
     CheckOnly(window, ViewModeCommands, 4, command);

@@ -26,13 +26,14 @@ extern int (*ChooseSelfExtractingFolder)(HWND owner, char* destination, size_t c
 
 // Deletes the members of the list (quoted names each followed by a blank)
 // from the open archive: LZH through its own library, the other formats by
-// rebuilding the archive without them, asking once per member. 1 done, 0 not
-// done (refused, nothing extracted, the rebuilt archive not made or not put
-// in place; the archive is then unchanged).
+// rebuilding the archive without them; it asks nothing beyond the refusals'
+// messages. 1 done, 0 not done (refused, nothing extracted, the rebuilt
+// archive not made or not put in place; the archive is then unchanged).
 int DeleteFromArchive(HWND window, const char* memberList);
 
-// 40096 "削除する" and the Delete key in the list: the selected rows, then the
-// archive is shown again (or the views closed when it is gone).
+// 40096 "削除する" and the Delete key in the list: one question for the whole
+// selection ("選択したn個のファイルを書庫から削除しますか"), then the selected
+// rows go and the archive is shown again (or the views closed when it is gone).
 void DeleteSelectedMembers(HWND window);
 
 // Puts the file `replacement` in the place of `archivePath` without ever

@@ -28,7 +28,13 @@ void FormatStatusBar(const char* extension, bool selfExtracting, int fileCount, 
 // screen's resolution, so the first five edges grow with it (the last one only
 // stands for the rest of the bar).
 void ScaleStatusBarEdges(StatusBarLayout* layout, int dotsPerInch);
-// Sets the parts, at the edges scaled for the status bar's screen, and their texts.
+// Widens the first five parts where a text needs more room than its part has:
+// `textWidths` are the texts' widths in the status bar's font, `padding` the
+// room a part's borders and margins take. Each part keeps at least its width
+// and the later edges move along; the last edge only stands for the rest.
+void FitStatusBarEdges(StatusBarLayout* layout, const int textWidths[5], int padding);
+// Sets the parts, at the edges scaled for the status bar's screen and widened
+// to fit their texts in the status bar's font, and their texts.
 void ShowStatusBarLayout(HWND statusBar, const StatusBarLayout& layout);
 
 // Type icons and names: the extension of a member name part as the type tables

@@ -2,37 +2,22 @@
 
 #include <commctrl.h>
 
+#include "drivers/format_capabilities.h"
 #include "drivers/formats.h"
 #include "resources/pakelo/resource_ids.h"
-
-static bool Has(const ComponentStatusRecord& components, ComponentId id) { return components.entries[id].present; }
-
-bool CanMakeSelfExtracting(int formatId, const ComponentStatusRecord& components) {
-    switch (formatId) {
-    case FormatLzh:
-    case FormatCab:
-        return true;
-    case FormatZip:
-        return Has(components, ComponentSfx32gui) &&
-               (Has(components, ComponentZip32) || Has(components, ComponentIzip32j));
-    case FormatRar:
-        return Has(components, ComponentRarExe) && Has(components, ComponentDefaultSfx);
-    case FormatYz1:
-        return Has(components, ComponentYzdec);
-    default:
-        return false;
-    }
-}
 
 ArchiveCommandState ComputeArchiveCommandState(const ArchiveCommandContext& context) {
     ArchiveCommandState state = {};
     state.viewModes = true;
     if (!context.archiveOpen) return state;
     const bool byPlugin = context.formatId == FormatPlugin;
+    const FormatCapabilities caps = CapabilitiesOf(context.formatId, *context.components);
     state.closeArchive = true;
     state.extractAll = true;
-    state.deleteMembers = !byPlugin;
-    state.makeSfx = !context.selfExtracting && CanMakeSelfExtracting(context.formatId, *context.components);
+    // Deletion is offered where it works, and for the formats that answer
+    // with their "not supported" message; never where it would do nothing.
+    state.deleteMembers = !byPlugin && (caps.deleteMembers || caps.deleteUnsupported);
+    state.makeSfx = !context.selfExtracting && caps.makeSfx;
     state.recompress = !byPlugin;
     state.test = !byPlugin;
     return state;

@@ -21,8 +21,6 @@ struct ArchiveCommandState {
     bool viewModes;      // 40065 to 40068
 };
 
-// Whether the components present can make a self-extracting program of the format.
-bool CanMakeSelfExtracting(int formatId, const ComponentStatusRecord& components);
 ArchiveCommandState ComputeArchiveCommandState(const ArchiveCommandContext& context);
 // Enables or greys the commands in the main menu, the list pop-up of the
 // context menus (when given) and the toolbar.

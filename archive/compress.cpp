@@ -16,7 +16,8 @@
 #include "common/text.h"
 #include "common/window_utils.h"
 #include "drivers/archive_driver.h"
-#include "drivers/component_status.h"
+#include "drivers/driver_messages.h"
+#include "drivers/format_capabilities.h"
 #include "drivers/formats.h"
 #include "settings/settings.h"
 
@@ -33,20 +34,13 @@ static const char NameTooLong[] = "作成する書庫のパスが長すぎます
 static const char NoFormatChosen[] = "作成する書庫の形式が選ばれていません";
 static const char SourceFolderMissing[] = "圧縮するファイルのフォルダに移動できません";
 static const char TreeFolderRefused[] = "ツリーで選ばれたフォルダの名前では追加できません";
+static const char FormatNeverCreated[] = "この形式の書庫は作成できません";
+static const char NoticeCaption[] = "お知らせ";
+static const char SelfExtractingNotPossible[] =
+    "この形式では自己解凍書庫を作成できないため、通常の書庫を作成しました";
 
 CompressMode ModeFromPlaceSetting() {
     return Settings.BehaviourSettings.CompressPlaceMode != 0 ? CompressAutoPlace : CompressAskName;
-}
-
-bool CanAddToFormat(int formatId) {
-    switch (formatId) {
-    case FormatLzh: return ComponentPresent(ComponentUnlha32);
-    case FormatZip: return ComponentPresent(ComponentZip32);
-    case FormatCab: return ComponentPresent(ComponentCab32);
-    case FormatRar: return ComponentPresent(ComponentRarExe);
-    case FormatTar: return ComponentPresent(ComponentTar32);
-    }
-    return false;
 }
 
 static bool SameExtension(const char* a, const char* b) {
@@ -179,10 +173,6 @@ static bool AutoPlaceFolder(const char* sourceFolder, char* folder, size_t capac
     return folder[0] != '\0' && AddTrailingBackslash(folder, capacity);
 }
 
-static bool IsRecompressRefused(int format) {
-    return format == FormatYz1 || format == FormatGca || format == FormatNoa || format == Format777;
-}
-
 // Steps 4 to 6: the proposal, the automatic place or the dialog, the refusal
 // of some re-compressions and the extension. 1 named, 0 cancelled or refused.
 // An automatic place that names nothing falls back to the dialog.
@@ -222,7 +212,7 @@ static int ChooseArchiveName(HWND window, const char* sourceList, const char* so
     }
 
     int format = Settings.BehaviourSettings.CompressFormat;
-    if (*mode == CompressRecompress && IsRecompressRefused(format)) {
+    if (*mode == CompressRecompress && CapabilitiesOf(format).recompressUnsupported) {
         Warn(window, RecompressRefused);
         return 0;
     }
@@ -256,7 +246,7 @@ static int MakeArchive(HWND window, const char* sourceList, const char* sourceFo
     if (mode == CompressGivenName) {
         if (!CopyText(name, capacity, CurrentArchive.ArchivePath)) return 0;
     } else if ((mode == CompressAskName || mode == CompressAutoPlace) && CurrentArchive.IsOpen &&
-               CanAddToFormat(CurrentArchive.FormatId) &&
+               CapabilitiesOf(CurrentArchive.FormatId).add &&
                MessageBoxA(window, AddQuestion, QuestionCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         if (!PrepareAdding(window, list, folder)) return 0;
         adding = true;
@@ -287,9 +277,19 @@ static int MakeArchive(HWND window, const char* sourceList, const char* sourceFo
         Warn(window, NoFormatChosen);
         return 0;
     }
+    const FormatCapabilities caps = CapabilitiesOf(format);
+    if (!caps.compress) {
+        // A format chosen on the command line (or kept from another machine)
+        // whose maker is missing: say so rather than fail in silence.
+        if (caps.creatingComponent[0]) ReportMissingComponent(window, caps.creatingComponent);
+        else Warn(window, FormatNeverCreated);
+        return 0;
+    }
     if (driver->Compress(name, list) != 0) return 0;
 
-    if (Settings.BehaviourSettings.MakeSelfExtracting == 1) {
+    if (Settings.BehaviourSettings.MakeSelfExtracting == 1 && !caps.makeSfx) {
+        MessageBoxA(window, SelfExtractingNotPossible, NoticeCaption, MB_OK | MB_ICONINFORMATION);
+    } else if (Settings.BehaviourSettings.MakeSelfExtracting == 1) {
         char nameFolder[MAX_PATH];
         CopyText(nameFolder, name);
         *FileNamePart(nameFolder) = '\0';

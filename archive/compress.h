@@ -37,10 +37,6 @@ bool ProposeArchiveName(const char* sourceList, char* destination, size_t capaci
 // name is then unchanged).
 bool RepairArchiveExtension(char* name, size_t capacity, int formatId);
 
-// Whether the open archive's format can take new members with the components
-// present (LZH, ZIP, CAB, RAR and TAR only).
-bool CanAddToFormat(int formatId);
-
 // Runs the compression dialog (resource 163) with the proposed full name. 1
 // when it ended with "圧縮開始": the page has stored its controls and `name`
 // holds the chosen full name with the extension of the (possibly changed)

@@ -16,7 +16,7 @@
 #include "common/text.h"
 #include "common/window_utils.h"
 #include "drivers/archive_driver.h"
-#include "drivers/component_status.h"
+#include "drivers/format_capabilities.h"
 #include "drivers/formats.h"
 #include "settings/settings.h"
 
@@ -24,7 +24,9 @@ static const char WarningCaption[] = "警告";
 static const char ApologyCaption[] = "お詫び";
 static const char FormatRefused[] = "YZ1&GCA&NOA&777書庫のファイル削除は未対応";
 static const char SelfExtractingRefused[] = "自己解凍書庫のファイル削除は現在未対応です";
-static const char DeleteQuestion[] = "このファイルを書庫から削除してもよろしいんですね？";
+static const char QuestionCaption[] = "質問";
+// Asked once for the whole selection, before anything is extracted or deleted.
+static const char DeleteQuestionFormat[] = "選択した%d個のファイルを書庫から削除しますか";
 static const char ReplaceFailed[] =
     "ファイルを削除した書庫で元の書庫を置き換えられませんでした\n元の書庫はそのまま残っています";
 static const char SelectionTooLong[] =
@@ -74,9 +76,9 @@ static bool RelativeMemberName(const char* member, char* relative, size_t capaci
     return CopyText(relative, capacity, member);
 }
 
-// Asks for each quoted name of the list in turn; Yes deletes its extracted
-// file below `membersFolder`.
-static void ConfirmMemberDeletions(HWND window, const char* memberList, const char* membersFolder) {
+// Deletes the extracted file of each quoted name of the list below
+// `membersFolder`; names that would leave the folder are passed over.
+static void RemoveListedMembers(const char* memberList, const char* membersFolder) {
     const char* cursor = memberList;
     for (;;) {
         const char* open = FindSingleByteChar(cursor, '"', 0);
@@ -89,7 +91,6 @@ static void ConfirmMemberDeletions(HWND window, const char* memberList, const ch
         if (length == 0 || length >= sizeof member) continue;
         memcpy(member, open + 1, length);
         member[length] = '\0';
-        if (MessageBoxA(window, DeleteQuestion, member, MB_YESNO | MB_ICONQUESTION) != IDYES) continue;
         char relative[MAX_PATH], path[MAX_PATH];
         if (RelativeMemberName(member, relative, sizeof relative) && CopyText(path, membersFolder) &&
             AppendText(path, relative))
@@ -100,10 +101,6 @@ static void ConfirmMemberDeletions(HWND window, const char* memberList, const ch
 // The rebuild of every format but LZH. 1 when the archive was replaced by
 // one without the confirmed members.
 static int RebuildWithoutMembers(HWND window, const char* memberList) {
-    if (CurrentArchive.IsSelfExtracting) {
-        MessageBoxA(window, SelfExtractingRefused, ApologyCaption, MB_OK | MB_ICONINFORMATION);
-        return 0;
-    }
     char membersFolder[MAX_PATH], rebuilt[MAX_PATH];
     if (!CopyText(membersFolder, WorkFolder) || !AppendText(membersFolder, MembersFolderName) ||
         !CopyText(rebuilt, WorkFolder) || !AppendText(rebuilt, FileNamePart(CurrentArchive.ArchivePath)))
@@ -115,7 +112,7 @@ static int RebuildWithoutMembers(HWND window, const char* memberList) {
         return 0;
     }
     SetCurrentDirectoryA(membersFolder);
-    ConfirmMemberDeletions(window, memberList, membersFolder);
+    RemoveListedMembers(memberList, membersFolder);
 
     BehaviourSettingsBlock& behaviour = Settings.BehaviourSettings;
     const int8_t savedFormat = behaviour.CompressFormat;
@@ -143,18 +140,37 @@ static int RebuildWithoutMembers(HWND window, const char* memberList) {
     return replaced;
 }
 
+// Whether the open archive's format can lose members here; says why not
+// where the user is owed a word.
+static bool DeletionRefused(HWND window) {
+    int format = CurrentArchive.FormatId;
+    if (format == FormatIsh || format == FormatAce) return true;
+    if (format < 0 || format >= DriverCount || !DriverTable[format]) return true;  // A plug-in's archive.
+    const FormatCapabilities caps = CapabilitiesOf(format);
+    if (caps.deleteUnsupported) {
+        MessageBoxA(window, FormatRefused, WarningCaption, MB_OK | MB_ICONWARNING);
+        return true;
+    }
+    // Nothing can write the archive (ARJ is only read; ZIP or RAR without the
+    // component that makes them): the command is greyed, and does nothing
+    // before any question is asked.
+    if (!caps.deleteMembers) return true;
+    // The LZH library deletes from its self-extracting programs too; the
+    // rebuild of the other formats would lose the program part.
+    if (format != FormatLzh && CurrentArchive.IsSelfExtracting) {
+        MessageBoxA(window, SelfExtractingRefused, ApologyCaption, MB_OK | MB_ICONINFORMATION);
+        return true;
+    }
+    return false;
+}
+
 int DeleteFromArchive(HWND window, const char* memberList) {
     int format = CurrentArchive.FormatId;
-    if (format == FormatIsh || format == FormatAce) return 0;
-    if (format < 0 || format >= DriverCount || !DriverTable[format]) return 0;  // A plug-in's archive.
     uint8_t previousBusy = BusyState;
     BusyState = BusyCommand;
     int done = 0;
-    if (format == FormatYz1 || format == FormatGca || format == FormatNoa || format == Format777) {
-        MessageBoxA(window, FormatRefused, WarningCaption, MB_OK | MB_ICONWARNING);
-    } else if ((format == FormatZip && !ComponentPresent(ComponentZip32)) ||
-               (format == FormatRar && !ComponentPresent(ComponentRarExe))) {
-        // Nothing can write the archive: the command simply does nothing.
+    if (DeletionRefused(window)) {
+        // Refused, with its message where one is due.
     } else if (format == FormatLzh) {
         DriverTable[format]->DeleteMembers(CurrentArchive.ArchivePath, memberList);
         ForceForeground(window);
@@ -177,7 +193,17 @@ void DeleteSelectedMembers(HWND window) {
                     MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (rows == 0 || !DeleteFromArchive(window, members)) return;
+    if (rows == 0) return;
+    uint8_t previousBusy = BusyState;
+    BusyState = BusyCommand;
+    // There is no undo: one question for the whole selection, in every
+    // format, after the refusals and before anything is touched.
+    bool refused = DeletionRefused(window);
+    char question[128];
+    FormatText(question, sizeof question, DeleteQuestionFormat, rows);
+    bool confirmed = !refused && MessageBoxA(window, question, QuestionCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    BusyState = previousBusy;
+    if (!confirmed || !DeleteFromArchive(window, members)) return;
     char archivePath[MAX_PATH];
     CopyText(archivePath, CurrentArchive.ArchivePath);
     if (!OpenArchive(window, archivePath)) CloseArchive(window, 0);

@@ -64,6 +64,13 @@ bool BuildFolderNodes(HWND window, const ViewProgress* progress, int progressBas
             component = end + 1;
         }
     }
+    // Expanding as the nodes arrive leaves the tree scrolled to its last one:
+    // show the top again with the archive node selected.
+    HTREEITEM root = TreeView_GetRoot(tree);
+    if (root) {
+        TreeView_SelectItem(tree, root);
+        TreeView_Select(tree, root, TVGN_FIRSTVISIBLE);
+    }
     return true;
 }
 

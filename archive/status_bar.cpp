@@ -41,9 +41,60 @@ static int ScreenDotsPerInch(HWND window) {
     return dotsPerInch;
 }
 
+void FitStatusBarEdges(StatusBarLayout* layout, const int textWidths[5], int padding) {
+    int left = 0, shift = 0;
+    for (int i = 0; i < 5; ++i) {
+        int edge = layout->rightEdges[i] + shift;
+        int needed = left + textWidths[i] + padding;
+        if (edge < needed) {
+            shift += needed - edge;
+            edge = needed;
+        }
+        layout->rightEdges[i] = edge;
+        left = edge;
+    }
+    if (layout->rightEdges[5] != -1 && layout->rightEdges[5] < left + 1) layout->rightEdges[5] = left + 1;
+}
+
+// Each text's width in the font the status bar draws with.
+static void MeasureStatusTexts(HWND statusBar, const StatusBarLayout& layout, int widths[5]) {
+    for (int i = 0; i < 5; ++i) widths[i] = 0;
+    HDC dc = GetDC(statusBar);
+    if (!dc) return;
+    // Without a font of its own the control draws with the system's status font.
+    HFONT font = (HFONT)SendMessageA(statusBar, WM_GETFONT, 0, 0);
+    HFONT made = nullptr;
+    if (!font) {
+        NONCLIENTMETRICSA metrics = {};
+        metrics.cbSize = sizeof metrics;
+        if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+            made = CreateFontIndirectA(&metrics.lfStatusFont);
+        font = made;
+    }
+    HGDIOBJ old = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
+    for (int i = 0; i < 5; ++i) {
+        SIZE size = {};
+        if (GetTextExtentPoint32A(dc, layout.texts[i], lstrlenA(layout.texts[i]), &size)) widths[i] = size.cx;
+    }
+    SelectObject(dc, old);
+    if (made) DeleteObject(made);
+    ReleaseDC(statusBar, dc);
+}
+
+// The room a part needs beside its text: the gap between parts and the
+// margin the control leaves before and after the text.
+static int StatusPartPadding(HWND statusBar) {
+    int borders[3] = {0, 0, 0};
+    SendMessageA(statusBar, SB_GETBORDERS, 0, (LPARAM)borders);
+    return borders[2] + 6;
+}
+
 void ShowStatusBarLayout(HWND statusBar, const StatusBarLayout& layout) {
     StatusBarLayout scaled = layout;
     ScaleStatusBarEdges(&scaled, ScreenDotsPerInch(statusBar));
+    int widths[5];
+    MeasureStatusTexts(statusBar, layout, widths);
+    FitStatusBarEdges(&scaled, widths, StatusPartPadding(statusBar));
     SendMessageA(statusBar, SB_SETPARTS, 6, (LPARAM)scaled.rightEdges);
     for (int part = 0; part < 5; ++part) SendMessageA(statusBar, SB_SETTEXTA, part, (LPARAM)layout.texts[part]);
     SendMessageA(statusBar, SB_SETTEXTA, 5, (LPARAM) "");

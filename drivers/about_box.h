@@ -6,10 +6,13 @@
 // The program's version as the About box shows it.
 extern const char ProgramVersionText[];
 
-// One value field of the About box: its control and the component it shows.
+// One row of the About box: the value field's control, the component it shows
+// and the name shown beside it ("【unlha32.dll】": brackets mark the Common
+// Archiver API libraries).
 struct AboutField {
     int control;
     ComponentId component;
+    const char* label;
 };
 // The 22 fields in their order on screen, top to bottom.
 extern const AboutField AboutFields[ComponentCount];

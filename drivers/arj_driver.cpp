@@ -16,7 +16,9 @@ int32_t ArjDriver::Check(const char* archivePath, int32_t checkMode) {
     return ArchiverCheck(*this, Unarj, archivePath, checkMode);
 }
 
-void ArjDriver::Test(const char* archivePath) {}
+void ArjDriver::Test(const char* archivePath) {
+    ArchiverRunOnArchive(*this, Unarj, "t ", archivePath, nullptr, true);  // The test report is always shown.
+}
 
 int32_t ArjDriver::List(const char* archivePath, ArchiveEntry* firstEntry) {
     return ArchiverList(*this, Unarj, archivePath, firstEntry);

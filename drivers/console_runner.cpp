@@ -137,6 +137,7 @@ int32_t ConsoleRunner(HWND owner, const char* toolPath, const ConsoleArguments& 
         fits = AppendText(commandLine, " ") && AppendText(commandLine, arguments.text);
     }
     if (!fits) {
+        SecureZeroMemory(commandLine, sizeof commandLine);
         ReportCommandRefused(owner, CommandRefusedTooLong);
         return 1;
     }
@@ -161,6 +162,8 @@ int32_t ConsoleRunner(HWND owner, const char* toolPath, const ConsoleArguments& 
     bool started = capture != INVALID_HANDLE_VALUE &&
                    CreateProcessA(toolPath, commandLine, nullptr, nullptr, TRUE, 0, nullptr,
                                   nullptr, &startup, &process);
+    // The command line may hold a password: no copy of it outlives the start.
+    SecureZeroMemory(commandLine, sizeof commandLine);
     if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
     if (!started) {
         if (capture != INVALID_HANDLE_VALUE) CloseHandle(capture);

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "drivers/archive_driver.h"
@@ -69,6 +70,11 @@ public:
     // library's default password before its search.
     int32_t defaultPasswordNeeded;
 };
+
+// The member list with every folder wildcard ("\\*.*") taken out, so that a
+// folder entry becomes the folder's bare name in quotes. false when the
+// result does not fit `capacity`.
+bool RemoveFolderWildcards(const char* memberList, char* destination, size_t capacity);
 
 class AceDriver : public ArchiveDriver {
 public:

@@ -1,9 +1,13 @@
 // RAR archives: read through unrar32.dll, written by the console tool Rar.exe,
 // whose self-extracting module Default.sfx must lie beside it.
+#include "common/file_utils.h"
 #include "common/path_utils.h"
 #include "common/text.h"
+#include "drivers/console_runner.h"
 #include "drivers/driver_classes.h"
+#include "drivers/driver_files.h"
 #include "drivers/library_call.h"
+#include "drivers/password_prompt.h"
 #include "settings/settings.h"
 
 static const ArchiverLibrary Unrar = {"unrar32.dll", "Unrar", ComponentUnrar32};
@@ -28,7 +32,10 @@ int32_t RarDriver::Check(const char* archivePath, int32_t checkMode) {
     return ArchiverCheck(*this, Unrar, archivePath, checkMode);
 }
 
-void RarDriver::Test(const char* archivePath) {}
+void RarDriver::Test(const char* archivePath) {
+    ArchiverRunOnArchive(*this, Unrar, "-t ", archivePath, nullptr, true);  // The test report is always shown.
+}
+
 
 int32_t RarDriver::List(const char* archivePath, ArchiveEntry* firstEntry) {
     return ArchiverList(*this, Unrar, archivePath, firstEntry);
@@ -39,8 +46,76 @@ int32_t RarDriver::Extract(const char* archivePath, const char* destination, con
     return ArchiverExtract(*this, Unrar, switches, archivePath, destination, memberList);
 }
 
-int32_t RarDriver::Compress(const char* archivePath, const char* memberList) { return 1; }
+// Whether a name of the list would be read by Rar.exe as a switch or a list
+// file ("-df" deletes the sources after packing).
+static bool HasSwitchLikeName(const char* memberList) {
+    for (const char* p = memberList; *p; ++p) {
+        bool starts = p == memberList || p[-1] == ' ' || (p[-1] == '"' && (p - 1 == memberList || p[-2] == ' '));
+        if (starts && (*p == '-' || *p == '@')) return true;
+    }
+    return false;
+}
 
-int32_t RarDriver::MakeSfx(const char* archivePath, const char* destinationFolder) { return 1; }
+int32_t RarDriver::Compress(const char* archivePath, const char* memberList) {
+    if (!ComponentPresent(ComponentRarExe)) return 1;
+    const ArchiveOptionsBlock& options = Settings.ArchiveOptions;
+    ConsoleArguments arguments;
+    StartConsoleArguments(&arguments);
+    AddConsoleArgument(&arguments, "a");
+    AddConsoleArgument(&arguments, "-r0");
+    char level[16];
+    FormatText(level, sizeof level, "-m%d", options.RarLevel <= 5 ? (int)options.RarLevel : 3);
+    AddConsoleArgument(&arguments, level);
+    if (options.RarMultiVolume) {
+        char volume[32];
+        FormatText(volume, sizeof volume, "-v%lub", (unsigned long)options.RarVolumeSizeBytes);
+        AddConsoleArgument(&arguments, volume);
+    }
+    if (options.RarPassword) {
+        // Rar.exe takes the password only on its command line. It goes to the
+        // process directly (no command interpreter, no trace), and every copy
+        // of it here is wiped after the run.
+        char password[PasswordCapacity];
+        if (PromptPassword(owner, password, sizeof password) && password[0]) {
+            char passwordSwitch[PasswordCapacity + 2];
+            FormatText(passwordSwitch, sizeof passwordSwitch, "-p%s", password);
+            AddConsoleArgument(&arguments, passwordSwitch);
+            SecureZeroMemory(passwordSwitch, sizeof passwordSwitch);
+        }
+        SecureZeroMemory(password, sizeof password);
+    }
+    // A source named like a switch would change what Rar.exe does: the
+    // switches end there.
+    if (HasSwitchLikeName(memberList)) AddConsoleArgument(&arguments, "--");
+    AddConsoleArgument(&arguments, archivePath);
+    AddConsoleMemberList(&arguments, memberList);
+    int32_t result = ConsoleRunner(owner, toolPath, arguments, "Rar.exe");
+    SecureZeroMemory(&arguments, sizeof arguments);
+    return result;
+}
+
+int32_t RarDriver::MakeSfx(const char* archivePath, const char* destinationFolder) {
+    if (!ComponentPresent(ComponentDefaultSfx)) return 1;
+    ConsoleArguments arguments;
+    StartConsoleArguments(&arguments);
+    AddConsoleArgument(&arguments, "s");
+    AddConsoleArgument(&arguments, archivePath);
+    if (ConsoleRunner(owner, toolPath, arguments, "Rar.exe(or Default.sfx)") != 0) return 1;
+
+    // Rar.exe writes the program beside the archive, named like it with "exe".
+    char program[MAX_PATH];
+    if (!CopyText(program, archivePath) || !WithExtension(program, sizeof program, "exe")) return 1;
+    char archiveFolder[MAX_PATH];
+    CopyText(archiveFolder, archivePath);
+    *FileNamePart(archiveFolder) = '\0';
+    if (SameFolder(archiveFolder, destinationFolder)) return FileExists(program) ? 0 : 1;
+    char target[MAX_PATH];
+    if (!CopyText(target, destinationFolder) || !AddTrailingBackslash(target, sizeof target) ||
+        !AppendText(target, FileNamePart(program)))
+        return 1;
+    if (!CopyFileA(program, target, FALSE)) return 1;
+    DeleteFileA(program);
+    return 0;
+}
 
 void RarDriver::DeleteMembers(const char* archivePath, const char* memberList) {}

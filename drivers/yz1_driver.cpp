@@ -1,7 +1,11 @@
 // YZ1 archives through yz1.dll. A Check that answers 2 (password-protected)
 // makes the following List set the library's default password first.
+#include <cstring>
+
+#include "common/path_utils.h"
 #include "common/text.h"
 #include "drivers/driver_classes.h"
+#include "drivers/driver_messages.h"
 #include "drivers/library_call.h"
 #include "settings/settings.h"
 
@@ -23,7 +27,7 @@ int32_t Yz1Driver::Check(const char* archivePath, int32_t checkMode) {
     return answer;
 }
 
-void Yz1Driver::Test(const char* archivePath) {}
+void Yz1Driver::Test(const char* archivePath) { ShowTestVerdict(owner, Check(archivePath, 2)); }
 
 int32_t Yz1Driver::List(const char* archivePath, ArchiveEntry* firstEntry) {
     unsigned rules = ListFirstSearchMustFind;
@@ -36,8 +40,48 @@ int32_t Yz1Driver::Extract(const char* archivePath, const char* destination, con
     return ArchiverExtract(*this, Yz1, "x ", archivePath, destination, nullptr);
 }
 
-int32_t Yz1Driver::Compress(const char* archivePath, const char* memberList) { return 1; }
+// The member list with every folder wildcard ("\\*.*" after a folder's name)
+// taken out, so that yz1.dll gets the bare folder names. false when the list
+// does not fit.
+bool RemoveFolderWildcards(const char* memberList, char* destination, size_t capacity) {
+    static const char wildcard[] = "\\*.*";
+    const size_t wildcardLength = sizeof wildcard - 1;
+    size_t used = 0;
+    for (const char* p = memberList; *p;) {
+        if (strncmp(p, wildcard, wildcardLength) == 0) {
+            p += wildcardLength;
+            continue;
+        }
+        // A double-byte character is copied whole: its second byte may be 0x5C.
+        size_t length = (IsLeadByte((unsigned char)*p) && p[1]) ? 2 : 1;
+        if (used + length >= capacity) {
+            if (capacity) destination[0] = '\0';
+            return false;
+        }
+        memcpy(destination + used, p, length);
+        used += length;
+        p += length;
+    }
+    if (capacity == 0) return false;
+    destination[used] = '\0';
+    return true;
+}
 
-int32_t Yz1Driver::MakeSfx(const char* archivePath, const char* destinationFolder) { return 1; }
+int32_t Yz1Driver::Compress(const char* archivePath, const char* memberList) {
+    char list[CommandBufferSize];
+    LibraryCommand command;
+    StartCommand(&command, "c ");
+    if (Settings.ArchiveOptions.Yz1Mode == 1) AddToCommand(&command, "-p ");
+    if (Settings.ArchiveOptions.Yz1Mode == 2) AddToCommand(&command, "-P ");
+    AddQuotedToCommand(&command, archivePath);
+    AddToCommand(&command, " ");
+    if (RemoveFolderWildcards(memberList, list, sizeof list)) AddToCommand(&command, list);
+    else command.refused = true;  // Too long for any command line.
+    return ArchiverRunCommand(*this, Yz1, command, ShowResultWanted());
+}
+
+int32_t Yz1Driver::MakeSfx(const char* archivePath, const char* destinationFolder) {
+    return ArchiverRunWithFolder(*this, Yz1, "s ", archivePath, destinationFolder, nullptr, ShowResultWanted());
+}
 
 void Yz1Driver::DeleteMembers(const char* archivePath, const char* memberList) {}

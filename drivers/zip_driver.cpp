@@ -6,6 +6,7 @@
 #include "common/path_utils.h"
 #include "common/text.h"
 #include "drivers/driver_classes.h"
+#include "drivers/driver_files.h"
 #include "drivers/library_call.h"
 #include "drivers/result_text.h"
 #include "settings/settings.h"
@@ -79,17 +80,6 @@ int32_t ZipDriver::Compress(const char* archivePath, const char* memberList) {
     FormatText(switches, sizeof switches, "-r -S -v %s-%c ",
                Settings.ArchiveOptions.ZipEncrypt ? "-e " : "", static_cast<char>('0' + level));
     return ArchiverRunOnArchive(*this, Zipj, switches, archivePath, memberList, ShowResultWanted());
-}
-
-// `path` with the text after the last point of its file name replaced by
-// `extension` (".<extension>" appended when the name has no point).
-static bool WithExtension(char* path, size_t capacity, const char* extension) {
-    char* point = FindSingleByteChar(FileNamePart(path), '.', 1);
-    if (point) {
-        point[1] = '\0';
-        return AppendText(path, capacity, extension);
-    }
-    return AppendText(path, capacity, ".") && AppendText(path, capacity, extension);
 }
 
 // Deletes the work folder with its contents; the current directory is kept.

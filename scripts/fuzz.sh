@@ -16,9 +16,12 @@ WORK=${FUZZ_WORK:-$PAKELO_ROOT/build/fuzz}
 command -v clang++ >/dev/null || { echo "clang++ is needed (Debian package clang)" >&2; exit 1; }
 
 mkdir -p "$WORK/bin" "$WORK/corpus" "$WORK/crashes" "$WORK/logs"
+# Each folder's programs go into a folder of their own, which tells whose
+# corpus seeds them.
 for build in "$PAKELO_ROOT"/fuzz/*/build.sh; do
-  echo "== building $(basename "$(dirname "$build")")"
-  "$build" "$WORK/bin"
+  folder=$(basename "$(dirname "$build")")
+  echo "== building $folder"
+  "$build" "$WORK/bin/$folder"
 done
 
 # One target: its name and the folder whose corpus seeds it.
@@ -49,12 +52,11 @@ run_target() {
 failed=0
 pids=()
 for build in "$PAKELO_ROOT"/fuzz/*/build.sh; do
-  folder=$(dirname "$build")
-  for program in "$WORK/bin"/*_fuzz; do
-    # The programs a folder builds are named in its build.sh.
-    grep -q "fuzz_build $(basename "$program") " "$build" || continue
+  folder=$(basename "$(dirname "$build")")
+  for program in "$WORK/bin/$folder"/*_fuzz; do
+    [ -x "$program" ] || continue
     while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do sleep 1; done
-    run_target "$program" "$folder/corpus" &
+    run_target "$program" "$PAKELO_ROOT/fuzz/$folder/corpus" &
     pids+=($!)
   done
 done

@@ -3,7 +3,7 @@
 // archive.
 #include <windows.h>
 
-#include "drivers/component_status.h"
+#include "drivers/format_capabilities.h"
 #include "drivers/formats.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
@@ -19,35 +19,6 @@ constexpr int FormatButtonCount = sizeof FormatButtons / sizeof FormatButtons[0]
 constexpr int PlaceButtonCount = sizeof PlaceButtons / sizeof PlaceButtons[0];
 static_assert(FormatButtonCount == DriverCount, "one button per format");
 
-static bool Present(ComponentId id) { return ComponentPresent(id); }
-
-bool CanCreateFormat(int formatId) {
-    switch (formatId) {
-    case FormatLzh: return Present(ComponentUnlha32);
-    case FormatZip: return Present(ComponentZip32j) && (Present(ComponentZip32) || Present(ComponentIzip32j));
-    case FormatCab: return Present(ComponentCab32);
-    case FormatRar: return Present(ComponentRarExe);
-    case FormatTar: return Present(ComponentTar32);
-    case FormatYz1: return Present(ComponentYz1);
-    case FormatGca: return Present(ComponentGcac);
-    case FormatNoa: return Present(ComponentNoa);
-    case Format777: return Present(Component777);
-    }
-    return false;  // ARJ, ISH and ACE are only read.
-}
-
-bool CanMakeSelfExtracting(int formatId) {
-    switch (formatId) {
-    case -1: return true;
-    case FormatLzh:
-    case FormatCab: return true;
-    case FormatZip: return Present(ComponentSfx32gui) && (Present(ComponentZip32) || Present(ComponentIzip32j));
-    case FormatRar: return Present(ComponentRarExe) && Present(ComponentDefaultSfx);
-    case FormatYz1: return Present(ComponentYzdec);
-    }
-    return false;
-}
-
 static int CheckedFormat(HWND page) {
     int format = -1;
     CheckedRadioValue(page, FormatButtons, FormatButtonCount, &format);
@@ -55,8 +26,11 @@ static int CheckedFormat(HWND page) {
 }
 
 // The box keeps its tick when it is greyed; storing then gives 0.
+// With no format checked the box is enabled.
 static void EnableSelfExtractingBox(HWND page) {
-    EnableWindow(GetDlgItem(page, IDC_MAKE_SELF_EXTRACTING), CanMakeSelfExtracting(CheckedFormat(page)));
+    int format = CheckedFormat(page);
+    bool possible = format == -1 || CapabilitiesOf(format).makeSfx;
+    EnableWindow(GetDlgItem(page, IDC_MAKE_SELF_EXTRACTING), possible);
 }
 
 static void FillCompressPage(HWND page) {
@@ -64,7 +38,7 @@ static void FillCompressPage(HWND page) {
     for (int format = 0; format < FormatButtonCount; ++format) {
         // ARJ, ISH and ACE are disabled in the template already.
         if (format == FormatArj || format == FormatIsh || format == FormatAce) continue;
-        if (!CanCreateFormat(format)) EnableWindow(GetDlgItem(page, FormatButtons[format]), FALSE);
+        if (!CapabilitiesOf(format).compress) EnableWindow(GetDlgItem(page, FormatButtons[format]), FALSE);
     }
     CheckRadioOfValue(page, FormatButtons, FormatButtonCount, behaviour.CompressFormat);  // -1 checks none.
     SetCheckBox(page, IDC_MAKE_SELF_EXTRACTING, behaviour.MakeSelfExtracting != 0);

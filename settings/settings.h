@@ -104,6 +104,10 @@ static_assert(offsetof(ArchiveOptionsBlock, GcaPassword) == 23, "");
 constexpr size_t SettingsPathCapacity = 260;
 constexpr size_t ColumnTitleCapacity = 128;
 constexpr int ColumnCount = 9;
+// Whether the ColumnCount numbers of `order` are each column exactly once: a
+// stored order is used only then, since the header would otherwise show some
+// column twice and lose another.
+bool IsColumnPermutation(const uint8_t* order);
 constexpr int ExtraDllFolderCount = 4;
 constexpr int SoundFileCount = 4;
 
@@ -138,6 +142,5 @@ void SaveSettings();
 // given capacity; bytes that do not fit are read and dropped.
 void ReadMarkedString(HANDLE file, char* destination, size_t capacity);
 void ExtendSearchPath();
-void ValidateCompressFormat();
 void CreateChildWindows(HWND mainWindow);
 void ApplyMenuChecks();

@@ -63,7 +63,29 @@ bool BrowseIntoFolderEdit(HWND window, int editId) {
     return true;
 }
 
+// The lowest bottom edge of the host's own controls, in its client area. The
+// template's numbers are dialog units, so where the buttons really end depends
+// on the font the dialog is shown with.
+static int LowestControlBottom(HWND host) {
+    int lowest = 0;
+    for (HWND child = GetWindow(host, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        // The dialog itself is not shown yet while it initialises.
+        if (!(GetWindowLongPtrA(child, GWL_STYLE) & WS_VISIBLE)) continue;
+        RECT rect;
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, host, (POINT*)&rect, 2);
+        if (rect.bottom > lowest) lowest = rect.bottom;
+    }
+    return lowest;
+}
+
 HWND CreateEmbeddedPage(HWND host, int templateId, DLGPROC pageProcedure, int x, int y) {
+    // The page goes below the host's controls, a few units apart, however
+    // large the dialog's font makes them.
+    RECT gap = {0, 0, 0, 3};
+    MapDialogRect(host, &gap);
+    int below = LowestControlBottom(host) + gap.bottom;
+    if (y < below) y = below;
     HINSTANCE instance = (HINSTANCE)GetWindowLongPtrA(host, GWLP_HINSTANCE);
     HWND page = CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), host, pageProcedure, 0);
     if (!page) return nullptr;

@@ -12,8 +12,9 @@
 INT_PTR CALLBACK ExtractSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Embedding a page in an operation's dialog: the page is created from its
-// template as a child of the host at (x, y) in the host's client pixels and
-// shown. Null when it cannot be created.
+// template as a child of the host at (x, y) in the host's client pixels, or
+// lower where the host's own controls reach further down, and shown. Null when
+// it cannot be created.
 HWND CreateEmbeddedPage(HWND host, int templateId, DLGPROC pageProcedure, int x, int y);
 // Grows the host (never shrinks it) so that every control of the embedded
 // page can be reached.
@@ -53,13 +54,6 @@ bool BrowseIntoFolderEdit(HWND window, int editId);
 // Page "圧縮編" (template 158): CompressFormat, CompressPlaceMode,
 // MakeSelfExtracting and DefaultCompressFolder.
 INT_PTR CALLBACK CompressSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Whether the components that create archives of the format are present
-// (ARJ, ISH and ACE archives are never created). Read from ComponentStatus.
-bool CanCreateFormat(int formatId);
-// Whether a self-extracting program can be made for the format; -1 (no format
-// chosen) gives true.
-bool CanMakeSelfExtracting(int formatId);
 
 // Page "動作編１" (template 161): MultiInstanceMode, DoubleClickAction,
 // ShowResult and ShowOpenProgress.

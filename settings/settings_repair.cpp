@@ -16,7 +16,7 @@ static bool IsSortCommand(uint32_t command) {
     return false;
 }
 
-static bool IsColumnPermutation(const uint8_t* order) {
+bool IsColumnPermutation(const uint8_t* order) {
     bool seen[ColumnCount] = {};
     for (int i = 0; i < ColumnCount; ++i) {
         if (order[i] >= ColumnCount || seen[order[i]]) return false;

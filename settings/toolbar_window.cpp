@@ -143,8 +143,14 @@ static void ShowExtractDropDown(HWND mainWindow, HWND toolbar, int command) {
     if (popup) {
         // The button's tooltip would otherwise come up over the menu while it
         // is open: the pointer rests on the button all the while.
+        // A tip already on show is taken down as well: it sits just below the
+        // pointer, where the menu's first item comes.
         HWND tooltips = (HWND)SendMessageA(toolbar, TB_GETTOOLTIPS, 0, 0);
-        if (tooltips) SendMessageA(tooltips, TTM_ACTIVATE, FALSE, 0);
+        if (tooltips) {
+            SendMessageA(tooltips, TTM_POP, 0, 0);
+            SendMessageA(tooltips, TTM_ACTIVATE, FALSE, 0);
+            ShowWindow(tooltips, SW_HIDE);
+        }
         // Below the button, without covering it.
         TPMPARAMS place = {sizeof place, button};
         TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_VERTICAL,

@@ -21,17 +21,6 @@ DWORD ListViewModeStyle(int listViewMode) { return ListViewModeStyles[KnownListV
 
 int ListViewModeCommand(int listViewMode) { return ListViewModeCommands[KnownListViewMode(listViewMode) - 1]; }
 
-// The stored order is used only when it is a permutation of the nine columns;
-// the header would otherwise show some column twice and lose another.
-static bool IsColumnPermutation(const uint8_t* order) {
-    bool seen[ColumnCount] = {};
-    for (int i = 0; i < ColumnCount; ++i) {
-        if (order[i] >= ColumnCount || seen[order[i]]) return false;
-        seen[order[i]] = true;
-    }
-    return true;
-}
-
 static HWND CreateChild(HWND parent, DWORD exStyle, const char* className, DWORD style, int id) {
     return CreateWindowExA(exStyle, className, "", WS_CHILD | style, 0, 0, 0, 0, parent, (HMENU)(INT_PTR)id,
                            (HINSTANCE)GetWindowLongPtrA(parent, GWLP_HINSTANCE), nullptr);

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "archivers/cab/cab_format.h"
-#include "archivers/cab/cab_names.h"
 #include "archivers/common/kit_text.h"
+#include "archivers/common/member_name.h"
 #include "archivers/common/safe_path.h"
 
 namespace {
@@ -175,13 +175,13 @@ bool ParseVolume(CabVolume* volume, std::vector<RawFolder>* folders, std::vector
         raw.member.date = CabGet16(record + 10);
         raw.member.time = CabGet16(record + 12);
         raw.member.attributes = CabGet16(record + 14);
-        if (raw.member.attributes & CabAttributeNameIsUtf8) {
-            raw.member.nameUnconvertible = !CabUtf8ToAnsi(stored, &raw.member.name);
-            if (raw.member.nameUnconvertible)
-                raw.member.unreadable = "the UTF-8 name has characters the ANSI code page lacks";
-        } else {
-            raw.member.name = stored;
-        }
+        ArcMemberName decoded;
+        ArcDecodeMemberName(stored, (raw.member.attributes & CabAttributeNameIsUtf8) ? ArcNameMark::Utf8
+                                                                                      : ArcNameMark::None,
+                            &decoded);
+        raw.member.name = decoded.listing;
+        raw.member.wideName = decoded.wide;
+        raw.member.nameUnconvertible = decoded.listingLossy;
         if (tooLong) {
             raw.member.nameTooLong = true;
             raw.member.unreadable = "its name is longer than 255 bytes";

@@ -38,14 +38,17 @@ struct CabFolder {
 };
 
 struct CabMember {
-    std::string name;          // In the ANSI code page, "\" separators as stored.
+    std::string name;          // Listing form in the ANSI code page, "\" separators as stored.
+    std::wstring wideName;     // The real name, under which the member is extracted.
     uint32_t size = 0;
     uint32_t folderOffset = 0;
     uint32_t folder = 0;       // Index into CabArchive::folders.
     uint16_t date = 0, time = 0, attributes = 0;
     // Why the member cannot be extracted, or empty: its data begins in a cabinet
-    // before the one opened, its name has characters the code page lacks...
+    // before the one opened...
     std::string unreadable;
+    // The listing form lost characters the code page cannot spell: the member
+    // extracts under its real name, but a rewrite would lose that name.
     bool nameUnconvertible = false;
     bool nameTooLong = false;  // Over the format's 255 bytes: listed, never extracted.
 };

@@ -12,6 +12,7 @@
 #include "archivers/common/member_match.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/safe_path.h"
+#include "archivers/common/wide_path.h"
 
 namespace {
 
@@ -63,9 +64,7 @@ std::vector<size_t> SelectMembers(const CabArchive& archive, const ArcCommand& c
         if (!ArcSelectMember(&selection, member.name.c_str())) continue;
         if (!member.unreadable.empty()) {
             ArcReportLine(report, "%s: %s, skipped.", member.name.c_str(), member.unreadable.c_str());
-            Note(result, member.nameUnconvertible ? ArcErrorUnsafeName
-                         : member.nameTooLong     ? ArcErrorNameTooLong
-                                                  : ArcErrorDataBroken);
+            Note(result, member.nameTooLong ? ArcErrorNameTooLong : ArcErrorDataBroken);
             continue;
         }
         wanted.push_back(i);
@@ -108,15 +107,23 @@ struct ExtractState {
     std::map<size_t, ArcOutputFile> outputs;
     std::set<size_t> writeFailed;
     size_t extracted = 0;
+    size_t unnamed = 0;  // Members given a substitute name so far.
 };
 
 bool ExtractBegin(void* context, size_t index) {
     ExtractState* state = static_cast<ExtractState*>(context);
     const CabMember& member = state->archive->members[index];
-    char path[MAX_PATH];
+    // Written under the real name through the wide calls, so that a name the
+    // ANSI code page cannot spell is still extracted.
+    std::wstring path;
     unsigned fixes = 0;
-    ArcPathStatus pathStatus =
-        ArcMakeOutputPath(state->destination, member.name.c_str(), state->keepFolders, path, sizeof path, &fixes);
+    ArcPathStatus pathStatus = ArcMakeOutputPathW(state->destination, member.wideName, state->keepFolders, &path, &fixes);
+    if (pathStatus == ArcPathStatus::Empty) {
+        std::wstring substitute = ArcSubstituteName(++state->unnamed);
+        pathStatus = ArcMakeOutputPathW(state->destination, substitute, false, &path, &fixes);
+        ArcReportLine(state->report, "\"%s\" has no usable name: extracted as %s.", member.name.c_str(),
+                      ArcReportName(substitute).c_str());
+    }
     if (pathStatus != ArcPathStatus::Ok) {
         bool tooLong = pathStatus == ArcPathStatus::TooLong;
         ArcReportLine(state->report, "%s: %s, skipped.", member.name.c_str(),
@@ -125,12 +132,12 @@ bool ExtractBegin(void* context, size_t index) {
         return false;
     }
     if (fixes != 0) {
-        ArcReportLine(state->report, "%s: written as %s (%s).", member.name.c_str(), path + strlen(state->destination),
+        ArcReportLine(state->report, "%s: written as %s (%s).", member.name.c_str(), ArcReportName(path).c_str(),
                       ArcDescribeFixes(fixes).c_str());
         if (fixes & ArcHostileNameFixes) Note(state->result, ArcErrorUnsafeName);
     }
     ArcOutputFile& output = state->outputs[index];
-    if (!ArcCreateFoldersFor(path) || !ArcCreateOutputFile(path, &output)) {
+    if (!ArcCreateFoldersForW(path) || !ArcCreateOutputFileW(path, &output)) {
         state->outputs.erase(index);
         ArcReportLine(state->report, "%s: the file cannot be created.", member.name.c_str());
         Note(state->result, ArcErrorFileCreate);

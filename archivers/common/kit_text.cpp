@@ -5,7 +5,10 @@
 
 size_t ArcCharLength(const char* text) {
     if (text[0] == '\0') return 0;
-    if (ArcIsLeadByte(static_cast<unsigned char>(text[0])) && text[1] != '\0') return 2;
+    // A lead byte takes only a valid second byte with it: a "/" or a backslash after a
+    // lead byte (as the bytes of UTF-8 text may put there) stays a separator.
+    if (ArcIsLeadByte(static_cast<unsigned char>(text[0])) && ArcIsTrailByte(static_cast<unsigned char>(text[1])))
+        return 2;
     return 1;
 }
 

@@ -10,8 +10,8 @@ inline bool ArcIsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || 
 inline bool ArcIsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 inline bool ArcIsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Length of the character starting at text[0]: 2 for a complete double-byte
-// character, else 1 (0 at the terminating zero).
+// Length of the character starting at text[0]: 2 for a lead byte followed by a
+// valid second byte (0x40-0x7E, 0x80-0xFC), else 1 (0 at the terminating zero).
 size_t ArcCharLength(const char* text);
 
 // Each writes at most `capacity` bytes including the terminating zero, always

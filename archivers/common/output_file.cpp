@@ -1,9 +1,11 @@
 #include "archivers/common/output_file.h"
 
+#include <cwchar>
 #include <cstring>
 #include <string>
 
 #include "archivers/common/kit_text.h"
+#include "archivers/common/member_name.h"
 
 namespace {
 
@@ -18,6 +20,11 @@ std::string FolderOf(const char* path) {
         i += step;
     }
     return cut == 0 ? std::string(".\\") : text.substr(0, cut);
+}
+
+std::wstring WideFolderOf(const std::wstring& path) {
+    size_t cut = path.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? std::wstring(L".\\") : path.substr(0, cut + 1);
 }
 
 bool Flush(ArcOutputFile* file) {
@@ -40,15 +47,16 @@ bool Flush(ArcOutputFile* file) {
 // Creates and opens a new file named like GetTempFileName's ("arcXXXX.tmp") in
 // the folder. One create that fails on an existing name both reserves the
 // name and opens the file; GetTempFileName would need a second open.
-HANDLE CreateTemporaryIn(const std::string& folder, char* temporaryPath, size_t capacity) {
+HANDLE CreateTemporaryIn(const std::wstring& folder, std::wstring* temporaryPath) {
     static LONG counter = static_cast<LONG>(GetTickCount() ^ (GetCurrentProcessId() << 8));
     if (folder.size() + 14 >= MAX_PATH) return INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 0x10000; ++attempt) {
         unsigned number = static_cast<unsigned>(InterlockedIncrement(&counter)) & 0xFFFF;
-        if (!ArcFormatText(temporaryPath, capacity, "%sarc%04X.tmp", folder.c_str(), number))
-            return INVALID_HANDLE_VALUE;
-        HANDLE handle = CreateFileA(temporaryPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+        wchar_t name[16];
+        swprintf(name, 16, L"arc%04X.tmp", number);
+        *temporaryPath = folder + name;
+        HANDLE handle = CreateFileW(temporaryPath->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) return handle;
         DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
@@ -81,10 +89,30 @@ bool ArcReplaceWithTemporary(const char* temporaryPath, const char* targetPath) 
     return false;
 }
 
+// The wide counterpart of ArcReplaceWithTemporary, for extracted members.
+bool ReplaceWithTemporaryW(const std::wstring& temporaryPath, const std::wstring& targetPath) {
+    const wchar_t* from = temporaryPath.c_str();
+    const wchar_t* to = targetPath.c_str();
+    if (MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) return true;
+    DWORD attributes = GetFileAttributesW(to);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !(attributes & FILE_ATTRIBUTE_READONLY))
+        return false;
+    SetFileAttributesW(to, attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) return true;
+    SetFileAttributesW(to, attributes);
+    return false;
+}
+
 bool ArcCreateOutputFile(const char* finalPath, ArcOutputFile* file) {
+    return ArcCreateOutputFileW(ArcCodePageToWide(finalPath, strlen(finalPath)), file);
+}
+
+bool ArcCreateOutputFileW(const std::wstring& finalPath, ArcOutputFile* file) {
     *file = ArcOutputFile();
-    if (!ArcCopyText(file->finalPath, sizeof file->finalPath, finalPath)) return false;
-    file->handle = CreateTemporaryIn(FolderOf(finalPath), file->temporaryPath, sizeof file->temporaryPath);
+    if (finalPath.empty() || finalPath.size() >= MAX_PATH) return false;
+    file->finalPath = finalPath;
+    file->handle = CreateTemporaryIn(WideFolderOf(finalPath), &file->temporaryPath);
     if (file->handle == INVALID_HANDLE_VALUE) return false;
     file->buffer = new uint8_t[BufferSize];
     return true;
@@ -113,13 +141,13 @@ bool ArcCommitOutputFile(ArcOutputFile* file, const FILETIME* modified, DWORD at
     file->handle = INVALID_HANDLE_VALUE;
     delete[] file->buffer;
     file->buffer = nullptr;
-    if (ok) ok = ArcReplaceWithTemporary(file->temporaryPath, file->finalPath);
+    if (ok) ok = ReplaceWithTemporaryW(file->temporaryPath, file->finalPath);
     if (!ok) {
-        DeleteFileA(file->temporaryPath);
+        DeleteFileW(file->temporaryPath.c_str());
         return false;
     }
     attributes &= FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-    if (attributes != 0) SetFileAttributesA(file->finalPath, attributes);
+    if (attributes != 0) SetFileAttributesW(file->finalPath.c_str(), attributes);
     return true;
 }
 
@@ -127,7 +155,7 @@ void ArcDiscardOutputFile(ArcOutputFile* file) {
     if (file->handle != INVALID_HANDLE_VALUE) {
         CloseHandle(file->handle);
         file->handle = INVALID_HANDLE_VALUE;
-        DeleteFileA(file->temporaryPath);
+        DeleteFileW(file->temporaryPath.c_str());
     }
     delete[] file->buffer;
     file->buffer = nullptr;

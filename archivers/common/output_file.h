@@ -6,11 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
+// The paths are wide so that a member whose name the ANSI code page cannot
+// spell is created under its real name.
 struct ArcOutputFile {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    char finalPath[MAX_PATH] = {};
-    char temporaryPath[MAX_PATH] = {};
+    std::wstring finalPath;
+    std::wstring temporaryPath;
     uint8_t* buffer = nullptr;  // Collects small writes into large ones.
     size_t buffered = 0;
     uint64_t written = 0;
@@ -19,6 +22,7 @@ struct ArcOutputFile {
 
 // Creates the temporary file in the final path's folder (which must exist).
 bool ArcCreateOutputFile(const char* finalPath, ArcOutputFile* file);
+bool ArcCreateOutputFileW(const std::wstring& finalPath, ArcOutputFile* file);
 bool ArcWriteOutputFile(ArcOutputFile* file, const void* data, size_t size);
 // Sets the time stamp (when given), moves the file to its final name replacing
 // any file there (also a read-only one), then sets the attributes (when not 0).

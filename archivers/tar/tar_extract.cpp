@@ -8,6 +8,7 @@
 #include "archivers/common/member_match.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/safe_path.h"
+#include "archivers/common/wide_path.h"
 #include "archivers/tar/tar_commands.h"
 
 namespace {
@@ -21,7 +22,9 @@ struct ExtractRun {
     int result = ArcOk;
     // Files written by this run, by member name: the only targets a hard link
     // may be copied from.
-    std::map<std::string, std::string> written;
+    std::map<std::string, std::wstring> written;
+    size_t unnamed = 0;          // Members given a substitute name so far.
+    ArcFolderTimes folderTimes;  // Set once every member is written.
     std::vector<unsigned char> buffer;
 };
 
@@ -44,17 +47,19 @@ DWORD AttributesFor(const TarEntry& entry) {
     return attributes;
 }
 
-// The member's checked output path, or false (reported) when it has none.
-bool OutputPathFor(ExtractRun* run, const TarEntry& entry, char* path, size_t capacity) {
-    if (entry.nameUnconvertible) {
-        ArcReportLine(run->report, "error: %s: the UTF-8 name has characters the ANSI code page lacks",
-                      entry.name.c_str());
-        Note(run, ArcErrorUnsafeName);
-        return false;
-    }
+// The member's checked output path under its real name, or false (reported)
+// when it has none. A name that leaves nothing usable gets a substitute.
+bool OutputPathFor(ExtractRun* run, const TarEntry& entry, std::wstring* path) {
     unsigned fixes = 0;
-    ArcPathStatus status = ArcMakeOutputPath(run->destination.c_str(), entry.name.c_str(),
-                                             run->options->keepFolders, path, capacity, &fixes);
+    ArcPathStatus status = ArcMakeOutputPathW(run->destination.c_str(), entry.wideName,
+                                              run->options->keepFolders, path, &fixes);
+    if (status == ArcPathStatus::Empty && entry.kind != TarKind::Folder) {
+        std::wstring substitute = ArcSubstituteName(++run->unnamed);
+        status = ArcMakeOutputPathW(run->destination.c_str(), substitute, false, path, &fixes);
+        ArcReportLine(run->report, "warning: \"%s\" has no usable name: extracted as %s", entry.name.c_str(),
+                      ArcReportName(substitute).c_str());
+    }
+    if (status == ArcPathStatus::Empty) return false;  // A folder entry for the destination itself.
     if (status != ArcPathStatus::Ok) {
         ArcReportLine(run->report, "skipped: %s (%s)", entry.name.c_str(),
                       status == ArcPathStatus::TooLong ? "name too long" : "no usable name");
@@ -70,14 +75,14 @@ bool OutputPathFor(ExtractRun* run, const TarEntry& entry, char* path, size_t ca
 
 void MakeFolder(ExtractRun* run, const TarEntry& entry) {
     if (!run->options->keepFolders) return;
-    char path[MAX_PATH];
-    if (!OutputPathFor(run, entry, path, sizeof path)) return;
-    std::string folder = std::string(path) + "\\";
-    if (!ArcCreateFoldersFor(folder.c_str())) {
+    std::wstring path;
+    if (!OutputPathFor(run, entry, &path)) return;
+    if (!ArcCreateFoldersForW(path + L"\\")) {
         ArcReportLine(run->report, "error: %s: folder cannot be created", entry.name.c_str());
         Note(run, ArcErrorFileCreate);
         return;
     }
+    ArcRememberFolderTime(&run->folderTimes, path, ArcUnixTimeToFileTime(entry.mtime));
     if (run->options->verbose) ArcReportLine(run->report, "%s", entry.name.c_str());
 }
 
@@ -110,9 +115,10 @@ bool FillFromFile(void* context, unsigned char* buffer, size_t size, size_t* got
 
 // Writes a file beside `path` from `fill` and moves it into place when complete.
 // Returns ArcOk or the error; nothing replaces an existing file on failure.
-int WriteFileFrom(ExtractRun* run, const char* path, const TarEntry& entry, FillFunction fill, void* context) {
+int WriteFileFrom(ExtractRun* run, const std::wstring& path, const TarEntry& entry, FillFunction fill,
+                  void* context) {
     ArcOutputFile output;
-    if (!ArcCreateFoldersFor(path) || !ArcCreateOutputFile(path, &output)) return ArcErrorFileCreate;
+    if (!ArcCreateFoldersForW(path) || !ArcCreateOutputFileW(path, &output)) return ArcErrorFileCreate;
     if (run->buffer.empty()) run->buffer.resize(CopyBufferSize);
     for (;;) {
         size_t got = 0;
@@ -134,8 +140,8 @@ int WriteFileFrom(ExtractRun* run, const char* path, const TarEntry& entry, Fill
 
 // False when the archive's data could not be read: the walk cannot go on.
 bool ExtractFile(ExtractRun* run, TarReader* reader, const TarEntry& entry) {
-    char path[MAX_PATH];
-    if (!OutputPathFor(run, entry, path, sizeof path)) return true;
+    std::wstring path;
+    if (!OutputPathFor(run, entry, &path)) return true;
     MemberSource source = {reader, ""};
     int error = WriteFileFrom(run, path, entry, FillFromMember, &source);
     if (error == ArcErrorDataBroken) {
@@ -166,9 +172,9 @@ void ExtractHardLink(ExtractRun* run, const TarEntry& entry) {
         Note(run, ArcErrorSkippedMember);
         return;
     }
-    char path[MAX_PATH];
-    if (!OutputPathFor(run, entry, path, sizeof path)) return;
-    HANDLE source = CreateFileA(found->second.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    std::wstring path;
+    if (!OutputPathFor(run, entry, &path)) return;
+    HANDLE source = CreateFileW(found->second.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     int error = source == INVALID_HANDLE_VALUE ? ArcErrorFileCreate
                                                 : WriteFileFrom(run, path, entry, FillFromFile, &source);
@@ -273,6 +279,8 @@ int TarExtract(const ArcCommand& command, const TarExtractOptions& options, ArcR
         ArcReportLine(report, "error: %s is not a tar archive", command.archive.c_str());
         Note(&run, ArcErrorNotArchive);
     }
+    if (ArcRestoreFolderTimes(&run.folderTimes) > 0)
+        ArcReportLine(report, "warning: the time of some folders could not be set");
     ReportUnmatched(selection, &run);
     TarCloseReader(&reader);
     return run.result;

@@ -177,28 +177,6 @@ bool TarParsePax(const char* data, size_t length, TarPaxValues* values) {
     return true;
 }
 
-bool TarUtf8ToAnsi(const std::string& utf8, std::string* ansi) {
-    ansi->clear();
-    if (utf8.empty()) return true;
-    if (utf8.size() > 0x7FFFFFF) return false;
-    int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                                         nullptr, 0);
-    if (wideLength <= 0) {
-        // Not UTF-8 at all: every byte above 0x7F becomes "_".
-        for (char c : utf8) *ansi += static_cast<unsigned char>(c) < 0x80 ? c : '_';
-        return false;
-    }
-    std::vector<wchar_t> wide(static_cast<size_t>(wideLength));
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), wideLength);
-    BOOL lost = FALSE;
-    int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, nullptr, 0, "_", &lost);
-    if (length <= 0) return false;
-    std::vector<char> text(static_cast<size_t>(length));
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, text.data(), length, "_", &lost);
-    ansi->assign(text.data(), text.size());
-    return !lost;
-}
-
 void TarBuildHeader(const TarHeaderFields& fields, unsigned char* block) {
     memset(block, 0, TarBlockSize);
     memcpy(block + TarNameOffset, fields.name.data(), fields.name.size() < TarNameWidth ? fields.name.size() : TarNameWidth - 1);

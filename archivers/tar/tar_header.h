@@ -55,10 +55,6 @@ struct TarPaxValues {
 // (bad length, no "=", a number that is not one).
 bool TarParsePax(const char* data, size_t length, TarPaxValues* values);
 
-// A UTF-8 name in the ANSI code page. False (and "_" for each character that
-// is missing) when the code page lacks a character or the text is no UTF-8.
-bool TarUtf8ToAnsi(const std::string& utf8, std::string* ansi);
-
 // Writing: one header block for a member. `name` and `linkName` must be
 // shorter than 100 bytes (the caller writes a long-name block first
 // otherwise). Sizes of 8 GiB and more, and times outside the octal range,

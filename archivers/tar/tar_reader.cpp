@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archivers/common/member_name.h"
 #include "archivers/tar/tar_header.h"
 
 namespace {
@@ -182,23 +183,30 @@ TarNext TarNextEntry(TarReader* reader, TarEntry* entry) {
                 std::string name = TarHeaderName(block), link = TarHeaderLinkName(block);
                 if (pending.haveLongName) name = pending.longName;
                 if (pending.haveLongLink) link = pending.longLink;
+                // pax records carry UTF-8 unless hdrcharset says the names are raw
+                // bytes; ustar and GNU names are bytes, read by the kit's rule.
+                ArcNameMark nameMark = ArcNameMark::None, linkMark = ArcNameMark::None;
                 if (pending.pax.havePath) {
                     name = pending.pax.path;
-                    if (!pending.pax.binaryNames && !TarUtf8ToAnsi(pending.pax.path, &name))
-                        result.nameUnconvertible = true;
+                    if (!pending.pax.binaryNames) nameMark = ArcNameMark::Utf8;
                 }
                 if (pending.pax.haveLinkPath) {
                     link = pending.pax.linkPath;
-                    if (!pending.pax.binaryNames) TarUtf8ToAnsi(pending.pax.linkPath, &link);
+                    if (!pending.pax.binaryNames) linkMark = ArcNameMark::Utf8;
                 }
                 result.kind = pending.pax.sparse ? TarKind::Sparse : KindOf(type, name);
-                result.name = WithoutDotPrefix(name, &result.isRoot);
+                name = WithoutDotPrefix(name, &result.isRoot);
                 // Only a folder can be the archive's own top folder; a file or
                 // link without a usable name is a member like any other and is
                 // refused (and reported) where it would be written.
                 if (result.kind != TarKind::Folder) result.isRoot = false;
-                result.linkName = link;
-                if (result.kind == TarKind::Folder && !result.isRoot && result.name.back() != '/') result.name += '/';
+                if (result.kind == TarKind::Folder && !result.isRoot && name.back() != '/') name += '/';
+                ArcMemberName decoded;
+                ArcDecodeMemberName(name, nameMark, &decoded);
+                result.name = decoded.listing;
+                result.wideName = decoded.wide;
+                ArcDecodeMemberName(link, linkMark, &decoded);
+                result.linkName = decoded.listing;
                 *entry = result;
                 reader->dataLeft = result.size;
                 reader->padding = PaddingFor(result.size);

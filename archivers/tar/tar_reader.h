@@ -19,12 +19,11 @@ enum class TarKind {
 };
 
 struct TarEntry {
-    // The stored name with "/" separators, leading "./" removed; folders end
-    // with "/". Bytes as stored (Shift-JIS stays Shift-JIS); a pax UTF-8 name
-    // converted to the ANSI code page.
+    // The listing form of the stored name (see archivers/common/member_name.h)
+    // with "/" separators, leading "./" removed; folders end with "/".
     std::string name;
-    std::string linkName;
-    bool nameUnconvertible = false;  // The UTF-8 name has characters the code page lacks.
+    std::wstring wideName;           // The real name, under which the member is extracted.
+    std::string linkName;            // Listing form of the link target.
     bool isRoot = false;             // "./" or ".": the archive's own top folder.
     TarKind kind = TarKind::File;
     char type = '0';

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "archivers/common/dos_time.h"
+#include "archivers/common/kit_text.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ bool EndsWithSeparator(const std::string& text) {
     // "\" can be the second byte of a character: look at characters, not bytes.
     bool last = false;
     for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        bool lead = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < text.size();
+        bool lead = ArcCharLength(text.c_str() + i) == 2;
         last = !lead && text[i] == '\\';
         i += lead ? 2 : 1;
     }
@@ -431,8 +431,7 @@ std::vector<uint8_t> LzhBuildLevel2Header(const LzhNewHeader& header) {
     std::string directory, fileName;
     size_t cut = std::string::npos;
     for (size_t i = 0; i < header.name.size();) {
-        unsigned char c = static_cast<unsigned char>(header.name[i]);
-        bool lead = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < header.name.size();
+        bool lead = ArcCharLength(header.name.c_str() + i) == 2;
         if (!lead && (header.name[i] == '\\' || header.name[i] == '/')) cut = i;
         i += lead ? 2 : 1;
     }
@@ -447,7 +446,7 @@ std::vector<uint8_t> LzhBuildLevel2Header(const LzhNewHeader& header) {
     std::vector<uint8_t> directoryBytes;
     for (size_t i = 0; i < directory.size();) {
         unsigned char c = static_cast<unsigned char>(directory[i]);
-        bool lead = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < directory.size();
+        bool lead = ArcCharLength(directory.c_str() + i) == 2;
         if (lead) {
             directoryBytes.push_back(c);
             directoryBytes.push_back(static_cast<uint8_t>(directory[i + 1]));

@@ -22,3 +22,5 @@ ArcListing* UnlhaMakeListing(const char* path);
 int UnlhaOpenForCommand(const ArcCommand& command, LzhArchive* archive, ArcReport* report);
 // A member's name as callers see it: "/" separators, a folder entry ending in "/".
 std::string UnlhaDisplayName(const LzhMemberHeader& member);
+// The same listing form, and the member's real name in *wide.
+std::string UnlhaMemberName(const LzhMemberHeader& member, std::wstring* wide);

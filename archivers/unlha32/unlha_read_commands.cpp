@@ -2,9 +2,12 @@
 // and OpenArchive.
 #include <cstring>
 
+#include "archivers/common/kit_text.h"
 #include "archivers/common/member_match.h"
+#include "archivers/common/member_name.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/safe_path.h"
+#include "archivers/common/wide_path.h"
 #include "archivers/unlha32/unlha_commands.h"
 
 namespace {
@@ -61,19 +64,25 @@ void ReportDamage(const LzhArchive& archive, ArcReport* report, int* result) {
 }  // namespace
 
 std::string UnlhaDisplayName(const LzhMemberHeader& member) {
+    std::wstring wide;
+    return UnlhaMemberName(member, &wide);
+}
+
+std::string UnlhaMemberName(const LzhMemberHeader& member, std::wstring* wide) {
+    // Names are the code page's bytes, or UTF-8 from tools on other systems;
+    // the kit decides which.
+    ArcMemberName decoded;
+    ArcDecodeMemberName(member.name, ArcNameMark::None, &decoded);
     std::string name;
-    for (size_t i = 0; i < member.name.size();) {
-        unsigned char c = static_cast<unsigned char>(member.name[i]);
-        bool lead = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < member.name.size();
-        if (lead) {
-            name.append(member.name, i, 2);
-            i += 2;
-        } else {
-            name += member.name[i] == '\\' ? '/' : member.name[i];
-            i += 1;
-        }
+    const std::string& text = decoded.listing;
+    for (size_t i = 0; i < text.size();) {
+        size_t step = text[i] == '\0' ? 1 : ArcCharLength(text.c_str() + i);
+        if (step == 2) name.append(text, i, 2);
+        else name += text[i] == '\\' ? '/' : text[i];
+        i += step;
     }
     if (member.kind == LzhMethodKind::Folder && !name.empty()) name += '/';
+    *wide = decoded.wide;
     return name;
 }
 
@@ -141,9 +150,11 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
 
     ArcMemberSelection selection;
     ArcBeginSelection(&selection, command);
-    size_t extracted = 0;
+    size_t extracted = 0, unnamed = 0;
+    ArcFolderTimes folderTimes;  // Set once every member is written.
     for (const LzhMemberHeader& member : archive.members) {
-        std::string name = UnlhaDisplayName(member);
+        std::wstring wideName;
+        std::string name = UnlhaMemberName(member, &wideName);
         if (!ArcSelectMember(&selection, name.c_str())) continue;
         if (IsSpecialMember(member)) {
             ArcReportLine(report, "%s: a link or device entry, skipped.", name.c_str());
@@ -152,10 +163,18 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
         }
         if (member.kind == LzhMethodKind::Folder && !keepFolders) continue;
 
-        char path[MAX_PATH];
+        // Written under the real name through the wide calls, so that a name the
+        // ANSI code page cannot spell is still extracted.
+        std::wstring path;
         unsigned fixes = 0;
-        ArcPathStatus pathStatus = ArcMakeOutputPath(destination, member.name.c_str(), keepFolders, path,
-                                                     sizeof path, &fixes);
+        ArcPathStatus pathStatus = ArcMakeOutputPathW(destination, wideName, keepFolders, &path, &fixes);
+        if (pathStatus == ArcPathStatus::Empty) {
+            if (member.kind == LzhMethodKind::Folder) continue;  // The destination itself.
+            std::wstring substitute = ArcSubstituteName(++unnamed);
+            pathStatus = ArcMakeOutputPathW(destination, substitute, false, &path, &fixes);
+            ArcReportLine(report, "\"%s\" has no usable name: extracted as %s.", name.c_str(),
+                          ArcReportName(substitute).c_str());
+        }
         if (pathStatus != ArcPathStatus::Ok) {
             ArcReportLine(report, "%s: %s, skipped.", name.c_str(),
                           pathStatus == ArcPathStatus::TooLong ? "the output path would be too long"
@@ -164,16 +183,17 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
             continue;
         }
         if (fixes != 0) {
-            ArcReportLine(report, "%s: written as %s (%s).", name.c_str(), path + strlen(destination),
+            ArcReportLine(report, "%s: written as %s (%s).", name.c_str(), ArcReportName(path).c_str(),
                           ArcDescribeFixes(fixes).c_str());
             if (fixes & ArcHostileNameFixes) Note(&result, ArcErrorUnsafeName);
         }
 
         if (member.kind == LzhMethodKind::Folder) {
-            std::string folder = std::string(path) + "\\";
-            if (!ArcCreateFoldersFor(folder.c_str())) {
+            if (!ArcCreateFoldersForW(path + L"\\")) {
                 ArcReportLine(report, "%s: the folder cannot be created.", name.c_str());
                 Note(&result, ArcErrorFileCreate);
+            } else if (member.hasModified) {
+                ArcRememberFolderTime(&folderTimes, path, member.modified);
             }
             continue;
         }
@@ -183,7 +203,7 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
             continue;
         }
         ArcOutputFile output;
-        if (!ArcCreateFoldersFor(path) || !ArcCreateOutputFile(path, &output)) {
+        if (!ArcCreateFoldersForW(path) || !ArcCreateOutputFileW(path, &output)) {
             ArcReportLine(report, "%s: the file cannot be created.", name.c_str());
             Note(&result, ArcErrorFileCreate);
             continue;
@@ -204,6 +224,7 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
         ++extracted;
         ArcReportLine(report, "%s  %s", member.method, name.c_str());
     }
+    if (ArcRestoreFolderTimes(&folderTimes) > 0) ArcReportLine(report, "The time of some folders could not be set.");
     ReportUnmatched(selection, report, &result);
     ReportDamage(archive, report, &result);
     LzhCloseArchiveFile(&archive);

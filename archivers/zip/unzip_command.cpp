@@ -10,6 +10,7 @@
 #include "archivers/common/output_file.h"
 #include "archivers/common/report.h"
 #include "archivers/common/safe_path.h"
+#include "archivers/common/wide_path.h"
 #include "archivers/zip/zip_crypto.h"
 #include "archivers/zip/zip_listing.h"
 #include "archivers/zip/zip_member_reader.h"
@@ -17,8 +18,17 @@
 
 namespace {
 
-// How often a wrong password is asked again for one member before it fails.
+// How many wrong passwords one command accepts for its archive; after that the
+// remaining encrypted members fail without asking again.
 constexpr int PasswordAttempts = 3;
+
+// Passwords tried in one command: every wrong one counts, whether the check
+// (byte or verifier) or the CRC caught it. A cancelled prompt ends the command.
+struct PasswordTries {
+    int failures = 0;
+    bool cancelled = false;
+    bool Exhausted() const { return cancelled || failures >= PasswordAttempts; }
+};
 
 // One run of the command: the open archive, the report and the password the
 // user gave (kept for the following encrypted members, wiped at the end).
@@ -29,7 +39,10 @@ struct UnZipRun {
     ArcReport report;
     char password[ZipPasswordCapacity] = {};
     bool havePassword = false;
+    PasswordTries tries;
     int result = ArcOk;
+    size_t unnamed = 0;            // Members given a substitute name so far.
+    ArcFolderTimes folderTimes;    // Set once every member is written.
 };
 
 void NoteError(UnZipRun* run, int code) {
@@ -59,17 +72,10 @@ int MemberCode(MemberResult result) {
     return ArcErrorDataBroken;
 }
 
-// Passwords tried for one member: a wrong one is asked again, up to
-// PasswordAttempts times in all, whether the check byte or the CRC caught it.
-struct PasswordTries {
-    int failures = 0;
-    bool cancelled = false;
-    bool Exhausted() const { return cancelled || failures >= PasswordAttempts; }
-};
-
 // Makes sure a password is at hand that passes the member's check byte, asking
 // the user (again) as needed. False when the user cancels or keeps failing.
-bool PasswordFor(UnZipRun* run, const ZipMember& member, uint64_t dataStart, PasswordTries* tries) {
+bool PasswordFor(UnZipRun* run, const ZipMember& member, uint64_t dataStart) {
+    PasswordTries* tries = &run->tries;
     while (!tries->Exhausted()) {
         if (!run->havePassword) {
             if (!AskZipPassword(run->owner, ZipPasswordPurpose::Decrypt, member.name.c_str(), run->password,
@@ -90,23 +96,32 @@ bool PasswordFor(UnZipRun* run, const ZipMember& member, uint64_t dataStart, Pas
 // Reads one member into `sink`, handling its password. A result of
 // WrongPassword with tries not exhausted means: discard the output and call
 // again (the user is asked anew). Final failures are reported.
-MemberResult ReadMember(UnZipRun* run, const ZipMember& member, MemberSink sink, void* context, PasswordTries* tries) {
+MemberResult ReadMember(UnZipRun* run, const ZipMember& member, MemberSink sink, void* context) {
+    PasswordTries* tries = &run->tries;
     std::string detail;
     uint64_t dataStart = 0;
     if (LocateMemberData(&run->file, run->directory, member, &dataStart, &detail) != ZipStatus::Ok) {
         ArcReportLine(&run->report, "error: %s: %s", member.name.c_str(), detail.c_str());
         return MemberResult::Damaged;
     }
-    if (member.IsEncrypted() && !PasswordFor(run, member, dataStart, tries)) {
+    if (!MemberMethodSupported(member, &detail)) {
+        ArcReportLine(&run->report, "error: %s: %s", member.name.c_str(), detail.c_str());
+        return MemberResult::UnsupportedMethod;
+    }
+    if (member.IsEncrypted() && !PasswordFor(run, member, dataStart)) {
         ArcReportLine(&run->report, "error: %s: %s", member.name.c_str(),
                       tries->cancelled ? "skipped, no password given" : "wrong password");
         return MemberResult::WrongPassword;
     }
     MemberResult result = ReadMemberData(&run->file, dataStart, member, member.IsEncrypted() ? run->password : nullptr,
                                          sink, context, &detail);
-    if (member.IsEncrypted() && (result == MemberResult::WrongPassword || result == MemberResult::Damaged)) {
-        // The check byte passed (1 wrong password in 128 does) but the data did not
-        // decode: most likely the password was wrong after all.
+    bool retryable = result == MemberResult::WrongPassword ||
+                     (result == MemberResult::Damaged && UsesTraditionalEncryption(member));
+    if (member.IsEncrypted() && retryable) {
+        // The check passed (1 wrong password in 256 gets through the traditional
+        // check byte) but the data did not decode: most likely the password was
+        // wrong after all. An AES member whose verifier passed but whose
+        // authentication failed is damaged, and reported as such.
         WipeSecret(run->password, sizeof run->password);
         run->havePassword = false;
         ++tries->failures;
@@ -118,8 +133,8 @@ MemberResult ReadMember(UnZipRun* run, const ZipMember& member, MemberSink sink,
     return result;
 }
 
-bool RetryWithNewPassword(MemberResult result, const PasswordTries& tries) {
-    return result == MemberResult::WrongPassword && !tries.Exhausted();
+bool RetryWithNewPassword(const UnZipRun* run, MemberResult result) {
+    return result == MemberResult::WrongPassword && !run->tries.Exhausted();
 }
 
 bool DiscardData(void*, const uint8_t*, size_t) { return true; }
@@ -135,25 +150,15 @@ bool RefuseSpecialMember(UnZipRun* run, const ZipMember& member) {
         NoteError(run, ArcErrorSkippedMember);
         return true;
     }
-    if (member.nameUnconvertible) {
-        ArcReportLine(&run->report, "error: %s: the UTF-8 name has characters the ANSI code page lacks",
-                      member.name.c_str());
-        NoteError(run, ArcErrorUnsafeName);
-        return true;
-    }
     return false;
 }
 
 void TestMember(UnZipRun* run, const ZipMember& member) {
     if (member.IsFolder()) return;
-    if (member.nameUnconvertible)
-        ArcReportLine(&run->report, "warning: %s: the UTF-8 name has characters the ANSI code page lacks",
-                      member.name.c_str());
-    PasswordTries tries;
     MemberResult result;
     do {
-        result = ReadMember(run, member, DiscardData, nullptr, &tries);
-    } while (RetryWithNewPassword(result, tries));
+        result = ReadMember(run, member, DiscardData, nullptr);
+    } while (RetryWithNewPassword(run, result));
     if (result == MemberResult::Ok) ArcReportLine(&run->report, "testing: %-40s OK", member.name.c_str());
     else NoteError(run, MemberCode(result));
 }
@@ -162,9 +167,18 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
     if (RefuseSpecialMember(run, member)) return;
     bool folder = member.IsFolder();
     if (folder && !keepFolders) return;
-    char path[MAX_PATH];
+    // The member is written under its real name through the wide calls, so
+    // that a name the ANSI code page cannot spell is still extracted.
+    std::wstring path;
     unsigned fixes = 0;
-    ArcPathStatus status = ArcMakeOutputPath(destination, member.name.c_str(), keepFolders, path, sizeof path, &fixes);
+    ArcPathStatus status = ArcMakeOutputPathW(destination, member.wideName, keepFolders, &path, &fixes);
+    if (status == ArcPathStatus::Empty) {
+        if (folder) return;  // The destination itself.
+        std::wstring substitute = ArcSubstituteName(++run->unnamed);
+        status = ArcMakeOutputPathW(destination, substitute, false, &path, &fixes);
+        ArcReportLine(&run->report, "warning: \"%s\" has no usable name: extracted as %s", member.name.c_str(),
+                      ArcReportName(substitute).c_str());
+    }
     if (status != ArcPathStatus::Ok) {
         ArcReportLine(&run->report, "skipped: %s (%s)", member.name.c_str(),
                       status == ArcPathStatus::TooLong ? "name too long" : "no usable name");
@@ -175,41 +189,40 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
         ArcReportLine(&run->report, "warning: %s: %s", member.name.c_str(), ArcDescribeFixes(fixes).c_str());
         NoteError(run, ArcErrorUnsafeName);
     }
+    FILETIME modified;
+    bool haveTime = ArcDosToFileTime(member.dosDate, member.dosTime, &modified);
     if (folder) {
-        std::string folderPath = std::string(path) + "\\";
-        if (!ArcCreateFoldersFor(folderPath.c_str())) {
+        if (!ArcCreateFoldersForW(path + L"\\")) {
             ArcReportLine(&run->report, "error: %s: folder cannot be created", member.name.c_str());
             NoteError(run, ArcErrorFileCreate);
         } else {
+            if (haveTime) ArcRememberFolderTime(&run->folderTimes, path, modified);
             ArcReportLine(&run->report, "   creating: %s", member.name.c_str());
         }
         return;
     }
     ArcOutputFile output;
-    PasswordTries tries;
     MemberResult result;
     do {
-        if (!ArcCreateFoldersFor(path) || !ArcCreateOutputFile(path, &output)) {
+        if (!ArcCreateFoldersForW(path) || !ArcCreateOutputFileW(path, &output)) {
             ArcReportLine(&run->report, "error: %s: file cannot be created", member.name.c_str());
             NoteError(run, ArcErrorFileCreate);
             return;
         }
         // Whatever fails is thrown away: only a verified member reaches its name.
-        result = ReadMember(run, member, WriteToOutput, &output, &tries);
+        result = ReadMember(run, member, WriteToOutput, &output);
         if (result != MemberResult::Ok) ArcDiscardOutputFile(&output);
-    } while (RetryWithNewPassword(result, tries));
+    } while (RetryWithNewPassword(run, result));
     if (result != MemberResult::Ok) {
         NoteError(run, MemberCode(result));
         return;
     }
-    FILETIME modified;
-    bool haveTime = ArcDosToFileTime(member.dosDate, member.dosTime, &modified);
     if (!ArcCommitOutputFile(&output, haveTime ? &modified : nullptr, MemberAttributes(member))) {
         ArcReportLine(&run->report, "error: %s: file cannot be written", member.name.c_str());
         NoteError(run, ArcErrorFileWrite);
         return;
     }
-    ArcReportLine(&run->report, "%s: %s", member.method == MethodStored ? " extracting" : "  inflating",
+    ArcReportLine(&run->report, "%s: %s", CompressionMethodOf(member) == MethodStored ? " extracting" : "  inflating",
                   member.name.c_str());
 }
 
@@ -257,8 +270,16 @@ int RunUnZipCommand(HWND owner, const char* commandLine, char* output, DWORD out
         anySelected = true;
         if (test) TestMember(&run, member);
         else ExtractMember(&run, member, command.destination.c_str(), keepFolders);
+        if (run.tries.cancelled) {
+            // One Cancel ends the command: the members after this one stay untouched.
+            ArcReportLine(&run.report, "cancelled: no password given, the remaining members were not %s",
+                          test ? "tested" : "extracted");
+            break;
+        }
     }
-    for (size_t i = 0; i < selection.used.size(); ++i)
+    if (ArcRestoreFolderTimes(&run.folderTimes) > 0)
+        ArcReportLine(&run.report, "warning: the time of some folders could not be set");
+    for (size_t i = 0; i < selection.used.size() && !run.tries.cancelled; ++i)
         if (!selection.used[i]) {
             ArcReportLine(&run.report, "caution: no member matched %s", command.members[i].c_str());
             NoteError(&run, ArcErrorNoMatch);

@@ -2,16 +2,22 @@
 // Zip32j.dll and extracts the result through unzip32.dll, loading both by full
 // path like any caller, and prints times and the ratio. A program, not a test:
 //   zip_benchmark.exe <library folder> <corpus folder> <work folder>
+// or extracts an encrypted archive, answering the library's password dialog
+// with the text of the environment variable ZIP_BENCH_PASSWORD:
+//   zip_benchmark.exe --encrypted <library folder> <archive> <output folder>
 // (scripts/zip_benchmark.sh builds the corpus and runs the reference tools
 // beside it.)
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "archivers/common/archiver_api.h"
+#include "archivers/zip/zip_password_ids.h"
 
 namespace {
 
@@ -45,9 +51,56 @@ std::string WithBackslash(std::string folder) {
     return folder;
 }
 
+// The password dialog is answered as soon as it is activated (the library runs
+// it in the calling thread, so a thread-local CBT hook sees it).
+std::string benchPassword;
+
+LRESULT CALLBACK AnswerPassword(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        HWND window = reinterpret_cast<HWND>(wParam);
+        if (GetDlgItem(window, IDC_ZIP_PASSWORD_EDIT)) {
+            SetDlgItemTextA(window, IDC_ZIP_PASSWORD_EDIT, benchPassword.c_str());
+            PostMessageA(window, WM_COMMAND, IDOK, 0);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+int ExtractEncrypted(const std::string& libraries, const std::string& archive, const std::string& out) {
+    const char* password = getenv("ZIP_BENCH_PASSWORD");
+    if (!password || !*password) {
+        fprintf(stderr, "ZIP_BENCH_PASSWORD is not set\n");
+        return 2;
+    }
+    benchPassword = password;
+    HMODULE unzip = LoadLibraryA((libraries + "unzip32.dll").c_str());
+    ArcCommandFunction UnZip =
+        unzip ? reinterpret_cast<ArcCommandFunction>(reinterpret_cast<void*>(GetProcAddress(unzip, "UnZip"))) : nullptr;
+    if (!UnZip) {
+        fprintf(stderr, "cannot load unzip32.dll from %s\n", libraries.c_str());
+        return 2;
+    }
+    HHOOK hook = SetWindowsHookExA(WH_CBT, AnswerPassword, nullptr, GetCurrentThreadId());
+    std::vector<char> report(65536);
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    int result = UnZip(nullptr, ("-x1 \"" + archive + "\" \"" + out + "\" *.*").c_str(), report.data(), 65535);
+    QueryPerformanceCounter(&end);
+    UnhookWindowsHookEx(hook);
+    if (result != 0) {
+        fprintf(stderr, "UnZip failed (%d):\n%s\n", result, report.data());
+        return 1;
+    }
+    printf("unzip32.dll encrypted extract: %7.2f s\n", Seconds(start, end));
+    FreeLibrary(unzip);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && strcmp(argv[1], "--encrypted") == 0)
+        return ExtractEncrypted(WithBackslash(argv[2]), argv[3], WithBackslash(argv[4]));
     if (argc != 4) {
         fprintf(stderr, "usage: zip_benchmark <library folder> <corpus folder> <work folder>\n");
         return 2;

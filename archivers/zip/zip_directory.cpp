@@ -4,21 +4,27 @@
 
 #include <algorithm>
 
+#include "archivers/common/kit_text.h"
+#include "archivers/common/member_name.h"
+
 namespace {
 
 constexpr uint16_t Zip64ExtraTag = 0x0001;
 constexpr uint16_t UnicodePathExtraTag = 0x7075;
 constexpr size_t MaxEndRecordSearch = EndRecordSize + 0xFFFF;
 
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// A lead byte with a valid second byte after it: one double-byte character.
+bool StartsDoubleByte(const std::string& text, size_t i) {
+    return i + 1 < text.size() && ArcIsLeadByte(static_cast<uint8_t>(text[i])) &&
+           ArcIsTrailByte(static_cast<uint8_t>(text[i + 1]));
+}
 
 // The last character of a name, stepping over Shift-JIS pairs (a second byte of
 // 0x5C is not a backslash).
 char LastSingleByteChar(const std::string& name) {
     char last = 0;
     for (size_t i = 0; i < name.size(); ++i) {
-        uint8_t c = static_cast<uint8_t>(name[i]);
-        if (IsLeadByte(c) && i + 1 < name.size()) {
+        if (StartsDoubleByte(name, i)) {
             last = 0;
             ++i;
         } else {
@@ -190,6 +196,22 @@ bool FindUnicodePath(const uint8_t* extra, size_t length, const std::string& sto
     return false;
 }
 
+// The overlapping-file bomb lets many central entries share one run of
+// compressed data, so that a small archive expands without bound. In a sound
+// archive every member's local header and data end before the next member's
+// local header begins; the local header is at least 30 bytes, which gives a
+// bound that needs no extra reading.
+bool MembersOverlap(const std::vector<ZipMember>& members) {
+    std::vector<std::pair<uint64_t, uint64_t>> spans;  // Start, end (past the data).
+    spans.reserve(members.size());
+    for (const ZipMember& member : members)
+        spans.push_back({member.localHeaderOffset, member.localHeaderOffset + LocalHeaderSize + member.compressedSize});
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i - 1].second > spans[i].first) return true;
+    return false;
+}
+
 }  // namespace
 
 bool ZipMember::IsFolder() const {
@@ -203,28 +225,6 @@ bool ZipMember::IsFolder() const {
 bool ZipMember::IsSymbolicLink() const {
     uint8_t host = static_cast<uint8_t>(versionMadeBy >> 8);
     return host == 3 && ((externalAttributes >> 16) & 0170000) == 0120000;
-}
-
-bool Utf8ToAnsi(const std::string& utf8, std::string* ansi) {
-    ansi->clear();
-    if (utf8.empty()) return true;
-    int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                         static_cast<int>(utf8.size()), nullptr, 0);
-    if (wideLength <= 0) {
-        ansi->assign(utf8.size(), '_');
-        return false;
-    }
-    std::wstring wide(wideLength, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], wideLength);
-    BOOL usedDefault = FALSE;
-    int ansiLength = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength,
-                                         nullptr, 0, "_", &usedDefault);
-    if (ansiLength <= 0) return false;
-    ansi->assign(ansiLength, '\0');
-    usedDefault = FALSE;
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, &(*ansi)[0],
-                        ansiLength, "_", &usedDefault);
-    return !usedDefault;
 }
 
 ZipStatus ReadZipDirectory(ZipFile* file, ZipDirectory* directory, std::string* detail) {
@@ -305,16 +305,25 @@ ZipStatus ReadZipDirectory(ZipFile* file, ZipDirectory* directory, std::string* 
         }
         member.localHeaderOffset += directory->prefixSize;
 
+        // A Unicode path record names the member only while its CRC matches and
+        // it is valid UTF-8; otherwise the stored name is read by the usual rule.
         std::string utf8;
-        if (member.flags & FlagUtf8Name) {
-            member.nameUnconvertible = !Utf8ToAnsi(member.storedName, &member.name);
-        } else if (FindUnicodePath(extra, extraLength, member.storedName, &utf8)) {
-            if (!Utf8ToAnsi(utf8, &member.name)) member.name = member.storedName;
-        } else {
-            member.name = member.storedName;
-        }
+        std::wstring check;
+        ArcMemberName decoded;
+        if (FindUnicodePath(extra, extraLength, member.storedName, &utf8) &&
+            ArcUtf8ToWide(utf8.data(), utf8.size(), &check))
+            ArcDecodeMemberName(utf8, ArcNameMark::Utf8, &decoded);
+        else
+            ArcDecodeMemberName(member.storedName,
+                                (member.flags & FlagUtf8Name) ? ArcNameMark::Utf8 : ArcNameMark::None, &decoded);
+        member.name = decoded.listing;
+        member.wideName = decoded.wide;
         directory->members.push_back(std::move(member));
         p += recordLength;
+    }
+    if (MembersOverlap(directory->members)) {
+        *detail = "invalid zip file with overlapped components (possible zip bomb)";
+        return ZipStatus::Damaged;
     }
     return ZipStatus::Ok;
 }

@@ -29,8 +29,8 @@ constexpr uint16_t MethodDeflated = 8;
 // data descriptor follows the data).
 struct ZipMember {
     std::string storedName;     // Name bytes as stored in the archive.
-    std::string name;           // Name in the ANSI code page ('/' kept as stored).
-    bool nameUnconvertible = false;  // A UTF-8 name with characters the ANSI page lacks.
+    std::string name;           // Listing form in the ANSI code page ('/' kept as stored).
+    std::wstring wideName;      // The real name, under which the member is extracted.
     uint16_t versionMadeBy = 0;
     uint16_t versionNeeded = 0;
     uint16_t flags = 0;
@@ -79,6 +79,3 @@ ZipStatus ReadZipDirectory(const char* path, ZipDirectory* directory, std::strin
 ZipStatus LocateMemberData(ZipFile* file, const ZipDirectory& directory,
                            const ZipMember& member, uint64_t* dataStart, std::string* detail);
 
-// Converts a name marked UTF-8 into the ANSI code page; false when a character
-// has no equivalent there (the result then holds '_' in its place).
-bool Utf8ToAnsi(const std::string& utf8, std::string* ansi);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "archivers/zip/zip_member_reader.h"
+
 namespace {
 
 uint8_t HostOf(const ZipMember& member) { return static_cast<uint8_t>(member.versionMadeBy >> 8); }
@@ -46,14 +48,17 @@ ArcListedMember ListedMember(const ZipMember& member) {
     listed.date = member.dosDate;
     listed.time = member.dosTime;
     listed.attributes = MemberAttributes(member);
+    // An AES member shows the method of the data inside; the flag says it is encrypted.
+    uint16_t inner = CompressionMethodOf(member);
     const char* method = "Unknown";
-    if (member.method == MethodStored) method = "Stored";
-    else if (member.method == MethodDeflated) method = "Deflate";
-    else if (member.method == 9) method = "Defl64";
-    else if (member.method == 12) method = "BZip2";
-    else if (member.method == 14) method = "LZMA";
-    else if (member.method == 93) method = "Zstd";
-    else if (member.method == 99) method = "AES";
+    if (inner == MethodStored) method = "Stored";
+    else if (inner == MethodDeflated) method = "Deflate";
+    else if (inner == MethodDeflate64) method = "Defl64";
+    else if (inner == 12) method = "BZip2";
+    else if (inner == 14) method = "LZMA";
+    else if (inner == 93) method = "Zstd";
+    else if (inner == 95) method = "XZ";
+    else if (inner == 99) method = "AES";
     memcpy(listed.method, method, strlen(method) + 1);  // Every text above fits its 8 bytes.
     listed.dataOffset = member.localHeaderOffset;
     return listed;

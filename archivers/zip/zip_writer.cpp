@@ -7,7 +7,9 @@
 #include <cstring>
 #include <map>
 
+#include "archivers/common/kit_text.h"
 #include "archivers/zip/zip_crypto.h"
+#include "archivers/zip/zip_member_jobs.h"
 
 namespace {
 
@@ -17,7 +19,11 @@ constexpr uint16_t VersionDefault = 20;  // 2.0: deflate, folders, encryption.
 constexpr uint16_t VersionZip64 = 45;
 constexpr uint16_t UnicodePathExtraTag = 0x7075;
 
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// A lead byte with a valid second byte after it: one double-byte character.
+bool StartsDoubleByte(const std::string& text, size_t i) {
+    return i + 1 < text.size() && ArcIsLeadByte(static_cast<uint8_t>(text[i])) &&
+           ArcIsTrailByte(static_cast<uint8_t>(text[i + 1]));
+}
 
 bool HasHighBytes(const std::string& text) {
     for (char c : text)
@@ -263,80 +269,99 @@ bool RandomBytes(uint8_t* data, size_t length) {
     return true;
 }
 
-// Compresses (or stores) one open source file into the archive at the current
-// position, filling the sizes and CRC of `entry`.
-bool WriteMemberData(HANDLE source, ZipFile* out, CentralEntry* entry, int level, const char* password,
-                     std::string* detail) {
-    ZipCryptoKeys keys;
-    bool encrypted = password != nullptr;
-    uint64_t written = 0;
-    if (encrypted) {
-        uint8_t header[ZipCryptoHeaderSize];
-        if (!RandomBytes(header, sizeof header)) {
-            *detail = "no random numbers for the encryption header";
-            return false;
-        }
-        // Streamed members check against the DOS time: the CRC is not known yet.
-        header[ZipCryptoHeaderSize - 1] = static_cast<uint8_t>(entry->dosTime >> 8);
-        ZipCryptoInit(&keys, password, strlen(password));
-        ZipCryptoEncrypt(&keys, header, sizeof header);
-        if (!WriteAll(out, header, sizeof header)) return false;
-        written += sizeof header;
-    }
-    std::vector<uint8_t> input(IoChunk), output(IoChunk);
-    uint32_t crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
-    uint64_t consumed = 0;
-    z_stream stream;
-    memset(&stream, 0, sizeof stream);
-    bool deflating = entry->method == MethodDeflated;
-    if (deflating && deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        *detail = "compressor cannot start";
-        return false;
-    }
-    bool ok = true;
-    for (bool atEnd = false; ok && !atEnd;) {
+// The CRC of a whole open file, read from its start.
+bool FileCrc(HANDLE source, uint32_t* crc) {
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    if (!SetFilePointerEx(source, zero, nullptr, FILE_BEGIN)) return false;
+    std::vector<uint8_t> input(IoChunk);
+    uint32_t value = static_cast<uint32_t>(crc32(0, nullptr, 0));
+    for (;;) {
         DWORD got = 0;
-        if (!ReadFile(source, input.data(), static_cast<DWORD>(input.size()), &got, nullptr)) {
-            *detail = "a file to add cannot be read";
-            ok = false;
-            break;
-        }
-        atEnd = got == 0;
-        crc = static_cast<uint32_t>(crc32(crc, input.data(), got));
-        consumed += got;
-        if (!deflating) {
-            if (encrypted) ZipCryptoEncrypt(&keys, input.data(), got);
-            ok = WriteAll(out, input.data(), got);
-            written += got;
-            continue;
-        }
-        stream.next_in = input.data();
-        stream.avail_in = got;
-        int flush = atEnd ? Z_FINISH : Z_NO_FLUSH;
-        int status;
-        do {
-            stream.next_out = output.data();
-            stream.avail_out = static_cast<uInt>(output.size());
-            status = deflate(&stream, flush);
-            size_t length = output.size() - stream.avail_out;
-            if (encrypted) ZipCryptoEncrypt(&keys, output.data(), length);
-            if (length > 0 && !WriteAll(out, output.data(), length)) ok = false;
-            written += length;
-        } while (ok && (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END)));
+        if (!ReadFile(source, input.data(), static_cast<DWORD>(input.size()), &got, nullptr)) return false;
+        if (got == 0) break;
+        value = static_cast<uint32_t>(crc32(value, input.data(), got));
     }
-    if (deflating) deflateEnd(&stream);
-    if (encrypted) WipeSecret(&keys, sizeof keys);
-    if (!ok) {
-        if (detail->empty()) *detail = "cannot write the new archive";
-        return false;
-    }
-    entry->crc = crc;
-    entry->uncompressedSize = consumed;
-    entry->compressedSize = written;
+    *crc = value;
     return true;
 }
 
-bool AddSource(const ZipSource& source, const ZipWriteOptions& options, ZipFile* out,
+// Where the streamed output goes: encrypted (when keys are given) and written.
+struct ArchiveOutput {
+    ZipFile* out;
+    ZipCryptoKeys* keys;
+};
+
+bool WriteToArchive(void* context, uint8_t* data, size_t length) {
+    ArchiveOutput* output = static_cast<ArchiveOutput*>(context);
+    if (output->keys) ZipCryptoEncrypt(output->keys, data, length);
+    return WriteAll(output->out, data, length);
+}
+
+// The 12-byte header of a traditionally encrypted member, ending with the
+// check byte, encrypted with freshly initialised keys that then go on to the data.
+bool EncryptionHeader(const char* password, uint8_t checkByte, ZipCryptoKeys* keys, uint8_t* header,
+                      std::string* detail) {
+    if (!RandomBytes(header, ZipCryptoHeaderSize)) {
+        *detail = "no random numbers for the encryption header";
+        return false;
+    }
+    header[ZipCryptoHeaderSize - 1] = checkByte;
+    ZipCryptoInit(keys, password, strlen(password));
+    ZipCryptoEncrypt(keys, header, ZipCryptoHeaderSize);
+    return true;
+}
+
+// Compresses (or stores) one open source file into the archive at the current
+// position, filling the sizes and CRC of `entry`. An encrypted member's header
+// ends with `checkByte`.
+bool WriteMemberData(HANDLE source, ZipFile* out, CentralEntry* entry, int level, const char* password,
+                     uint8_t checkByte, std::string* detail) {
+    ZipCryptoKeys keys;
+    bool encrypted = password != nullptr;
+    uint64_t headerSize = 0;
+    if (encrypted) {
+        uint8_t header[ZipCryptoHeaderSize];
+        if (!EncryptionHeader(password, checkByte, &keys, header, detail)) return false;
+        if (!WriteAll(out, header, sizeof header)) return false;
+        headerSize = sizeof header;
+    }
+    ArchiveOutput output = {out, encrypted ? &keys : nullptr};
+    uint32_t crc = 0;
+    uint64_t consumed = 0, written = 0;
+    bool ok = EncodeMember(ReadFromHandle, source, WriteToArchive, &output, entry->method == MethodDeflated, level, &crc,
+                           &consumed, &written, detail);
+    if (encrypted) WipeSecret(&keys, sizeof keys);
+    if (!ok) return false;
+    entry->crc = crc;
+    entry->uncompressedSize = consumed;
+    entry->compressedSize = written + headerSize;
+    return true;
+}
+
+// Writes a member whose data a worker has compressed already: the sizes are
+// known, so the local header is written once, complete.
+bool WritePreparedMember(PreparedMember* prepared, ZipFile* out, CentralEntry* entry, bool zip64,
+                         const char* password, std::string* detail) {
+    entry->method = prepared->method;
+    entry->crc = prepared->crc;
+    entry->uncompressedSize = prepared->uncompressedSize;
+    entry->compressedSize = prepared->data.size();
+    uint8_t header[ZipCryptoHeaderSize];
+    ZipCryptoKeys keys;
+    if (password) {
+        if (!EncryptionHeader(password, static_cast<uint8_t>(prepared->crc >> 24), &keys, header, detail)) return false;
+        ZipCryptoEncrypt(&keys, prepared->data.data(), prepared->data.size());
+        WipeSecret(&keys, sizeof keys);
+        entry->compressedSize += ZipCryptoHeaderSize;
+    }
+    return WriteLocalHeader(out, *entry, zip64) && (!password || WriteAll(out, header, sizeof header)) &&
+           WriteAll(out, prepared->data.data(), prepared->data.size());
+}
+
+// Adds source `index`: from the data a worker prepared when there is some,
+// otherwise read, compressed and written here.
+bool AddSource(const ZipSource& source, size_t index, MemberJobs* jobs, const ZipWriteOptions& options, ZipFile* out,
                CentralEntry* entry, std::string* detail, bool* sourceFailed) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(source.path.c_str(), GetFileExInfoStandard, &data)) {
@@ -365,6 +390,17 @@ bool AddSource(const ZipSource& source, const ZipWriteOptions& options, ZipFile*
     // Room for deflate's worst-case growth decides whether the local header needs
     // ZIP64 fields before the real sizes are known.
     bool zip64 = size + size / 1000 + 4096 >= Max32;
+    if (PreparedMember* prepared = TakePrepared(jobs, index)) {
+        entry->flags = options.password ? FlagEncrypted : 0;
+        bool ok = !prepared->failed;
+        if (!ok) {
+            *detail = prepared->detail;
+            *sourceFailed = true;
+        }
+        ok = ok && WritePreparedMember(prepared, out, entry, zip64, options.password, detail);
+        ReleasePrepared(jobs, index);
+        return ok;
+    }
     HANDLE file = CreateFileA(source.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -373,18 +409,37 @@ bool AddSource(const ZipSource& source, const ZipWriteOptions& options, ZipFile*
         return false;
     }
     bool encrypted = options.password != nullptr;
+    // The encryption header's check byte is the CRC's high byte, the form that
+    // needs no data descriptor and that every unzip reads; the CRC comes from a
+    // first reading of the file (the output is seekable, so the sizes go into
+    // the local header afterwards).
+    uint32_t knownCrc = 0;
+    if (encrypted && !FileCrc(file, &knownCrc)) {
+        CloseHandle(file);
+        *detail = source.path + ": cannot be read";
+        *sourceFailed = true;
+        return false;
+    }
     uint16_t method = options.level > 0 && size > 0 ? MethodDeflated : MethodStored;
     bool ok = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         entry->method = method;
-        entry->flags = encrypted ? (FlagEncrypted | FlagDataDescriptor) : 0;
+        entry->flags = encrypted ? FlagEncrypted : 0;
         LARGE_INTEGER zero;
         zero.QuadPart = 0;
         // A second attempt (stored after deflate did not pay) writes over the first.
         ok = SeekTo(out, entry->localHeaderOffset) && (attempt == 0 || TruncateHere(out)) &&
              SetFilePointerEx(file, zero, nullptr, FILE_BEGIN) && WriteLocalHeader(out, *entry, zip64) &&
-             WriteMemberData(file, out, entry, options.level, options.password, detail);
+             WriteMemberData(file, out, entry, options.level, options.password,
+                             static_cast<uint8_t>(knownCrc >> 24), detail);
         if (!ok) break;
+        if (encrypted && entry->crc != knownCrc) {
+            // The check byte would not match what was encrypted.
+            *detail = source.path + ": changed while it was read";
+            *sourceFailed = true;
+            ok = false;
+            break;
+        }
         uint64_t payload = entry->compressedSize - (encrypted ? ZipCryptoHeaderSize : 0);
         // Data that deflate cannot shrink is stored instead, as other zips do.
         if (method == MethodDeflated && payload > entry->uncompressedSize) {
@@ -399,10 +454,8 @@ bool AddSource(const ZipSource& source, const ZipWriteOptions& options, ZipFile*
         *detail = source.path + ": grew past 4 GB while it was read";
         return false;
     }
-    if ((entry->flags & FlagDataDescriptor) && !WriteDataDescriptor(out, *entry, zip64)) return false;
     uint64_t after = CurrentPosition(out);
-    // The real CRC and sizes go into the local header too, which every reader
-    // accepts even when a data descriptor follows.
+    // The real CRC and sizes go into the local header.
     return SeekTo(out, entry->localHeaderOffset) && WriteLocalHeader(out, *entry, zip64) && SeekTo(out, after);
 }
 
@@ -411,7 +464,7 @@ std::string FolderOf(const char* path) {
     size_t cut = std::string::npos;
     for (size_t i = 0; i < folder.size(); ++i) {
         uint8_t c = static_cast<uint8_t>(folder[i]);
-        if (IsLeadByte(c) && i + 1 < folder.size()) {
+        if (StartsDoubleByte(folder, i)) {
             ++i;
         } else if (c == '\\' || c == '/' || c == ':') {
             cut = i;
@@ -449,10 +502,25 @@ bool BuildArchive(const char* outputPath, const char* prefixPath, ZipFile* oldFi
     // Sources that replace an old member take its place; the others follow.
     std::map<std::string, size_t> sourceByName;
     for (size_t i = 0; i < sources.size(); ++i) sourceByName[FoldMemberName(sources[i].name)] = i;
+    // The workers compress the sources in the order they will be written.
+    std::vector<size_t> order;
     std::vector<bool> sourceDone(sources.size(), false);
+    if (old) {
+        for (const ZipMember& member : old->members) {
+            auto replacement = sourceByName.find(FoldMemberName(member.storedName));
+            if (replacement != sourceByName.end() && !sourceDone[replacement->second]) {
+                order.push_back(replacement->second);
+                sourceDone[replacement->second] = true;
+            }
+        }
+    }
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (!sourceDone[i]) order.push_back(i);
+    sourceDone.assign(sources.size(), false);
+    MemberJobs* jobs = sources.empty() ? nullptr : StartMemberJobs(sources, order, options.level, options.threads);
     auto addSource = [&](size_t index, bool replaced) {
         CentralEntry entry;
-        if (!AddSource(sources[index], options, &out, &entry, detail, sourceFailed)) return false;
+        if (!AddSource(sources[index], index, jobs, options, &out, &entry, detail, sourceFailed)) return false;
         sourceDone[index] = true;
         entries.push_back(entry);
         if (report) {
@@ -482,6 +550,7 @@ bool BuildArchive(const char* outputPath, const char* prefixPath, ZipFile* oldFi
     }
     for (size_t i = 0; ok && i < sources.size(); ++i)
         if (!sourceDone[i] && !addSource(i, false)) ok = false;
+    StopMemberJobs(jobs);
     if (ok) {
         uint64_t centralStart = CurrentPosition(&out);
         for (const CentralEntry& entry : entries)
@@ -507,7 +576,7 @@ std::string FoldMemberName(const std::string& name) {
     std::string folded = name;
     for (size_t i = 0; i < folded.size(); ++i) {
         uint8_t c = static_cast<uint8_t>(folded[i]);
-        if (IsLeadByte(c) && i + 1 < folded.size()) {
+        if (StartsDoubleByte(folded, i)) {
             ++i;
         } else if (c == '\\') {
             folded[i] = '/';

@@ -15,6 +15,9 @@ struct ZipSource {
 struct ZipWriteOptions {
     int level = 6;                   // 0 stores, 1 to 9 deflate.
     const char* password = nullptr;  // Traditional encryption when not null.
+    // Threads compressing members at once (0: one per processor). The archive's
+    // bytes are the same whatever the number.
+    unsigned threads = 0;
 };
 
 // What became of one source, for the report.

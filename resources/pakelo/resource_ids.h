@@ -45,6 +45,10 @@
 #define IDC_ABOUT_GCAC 1088
 #define IDC_ABOUT_NOA 1087
 #define IDC_ABOUT_777 1089
+// The group box "DLL Version" and the component names, one static per row, made
+// at run time beside their value fields (label n belongs to field n on screen).
+#define IDC_ABOUT_GROUP 1299
+#define IDC_ABOUT_LABEL_FIRST 1300
 
 // ---- Dialog 105, the extraction dialog "解凍ですね" ------------------------------
 // Buttons 1 (IDOK) "解凍開始" and 2 (IDCANCEL) "やめとく" start and cancel.

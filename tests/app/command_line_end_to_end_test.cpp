@@ -198,9 +198,12 @@ TEST_F(CommandLineRun, CompressVerbRefusals) {
 }
 
 TEST_F(CommandLineRun, CompressVerbWithAFormatThatCannotCreateHere) {
-    // GCA (-t9) has only a stand-in here: nothing is made, the run still ends.
+    // No gcac.exe here: the run names what is missing, makes nothing and ends.
     std::string dir = data_ + "source";
-    EXPECT_EQ(RunToEnd("c# -t9 -s0 -d\"" + dir + "\" \"" + dir + "\\a.txt\""), 1);
+    ForeignDialog message;
+    EXPECT_EQ(RunThroughMessage("c# -t9 -s0 -d\"" + dir + "\" \"" + dir + "\\a.txt\"", &message), 1);
+    EXPECT_EQ(message.caption, "超警告");
+    EXPECT_EQ(message.text.compare(0, 11, "\"gcac.exe\"\n"), 0) << message.text;
     EXPECT_FALSE(Exists(dir + "\\a.gca"));
     EXPECT_FALSE(Exists(dir + "\\a.lzh"));
     ExpectSettingsUntouched();

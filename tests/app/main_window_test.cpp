@@ -450,7 +450,8 @@ TEST(MainWindow, DriversAreProbedBeforeTheCompressFormatIsRepaired) {
     const Case cases[] = {
         {"no archiver", {}, -1},
         {"unlha32.dll beside the program", {"unlha32.dll"}, 0},
-        {"only zip32.dll", {"zip32.dll"}, 1},
+        {"zip32.dll without Zip32j.dll, which makes ZIP archives", {"zip32.dll"}, -1},
+        {"Zip32j.dll with zip32.dll", {"Zip32j.dll", "zip32.dll"}, 1},
     };
     for (const Case& c : cases) {
         std::string folder = MakeProgramFolder("driver_probe", c.libraries);

@@ -68,8 +68,9 @@ TEST_F(ArchiveViewsBuild, StatusBarCaptionRowsTypesAndTree) {
     EXPECT_EQ(StatusPart(window, 4), "全体圧縮率:  2%");
     int edges[8] = {};
     EXPECT_EQ(SendMessageA(GetDlgItem(window, IDC_STATUS_BAR), SB_GETPARTS, 8, (LPARAM)edges), 6);
-    EXPECT_EQ(edges[0], 38);
-    EXPECT_EQ(edges[4], 514);
+    // The least widths; a part grows where its text needs more in the font.
+    EXPECT_GE(edges[0], 38);
+    EXPECT_GE(edges[4], 514);
 
     char caption[400] = {};
     GetWindowTextA(window, caption, sizeof caption);
@@ -211,7 +212,7 @@ TEST_F(ArchiveViewsBuild, SelfExtractingFileWidensTheStatusBarUnlessAPluginListe
         EXPECT_EQ(StatusPart(window, 0), c.part0) << c.name;
         int edges[6] = {};
         SendMessageA(GetDlgItem(window, IDC_STATUS_BAR), SB_GETPARTS, 6, (LPARAM)edges);
-        EXPECT_EQ(edges[0], c.firstEdge) << c.name;
+        EXPECT_GE(edges[0], c.firstEdge) << c.name << ": at least, more where the text needs it";
         EXPECT_EQ(edges[5], 2000) << c.name;
         CloseArchive(window, 1);
     }

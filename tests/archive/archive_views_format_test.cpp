@@ -1,6 +1,8 @@
 // The texts the views show, computed without any window.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <cstring>
 #include <vector>
 
@@ -70,6 +72,25 @@ TEST(ArchiveViewsStatusBar, EdgesGrowWithTheScreenResolution) {
         StatusBarLayout layout;
         FormatStatusBar(".lzh", row.sfx, 1, 1, 1, &layout);
         ScaleStatusBarEdges(&layout, row.dotsPerInch);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(layout.rightEdges[i], row.edges[i]) << row.name << " edge " << i;
+    }
+}
+
+TEST(ArchiveViewsStatusBar, PartsGrowToTheirTextsAndPushTheRestAlong) {
+    const struct {
+        const char* name;
+        int widths[5];
+        int edges[6];
+    } rows[] = {
+        {"every text fits", {20, 80, 100, 100, 60}, {38, 138, 280, 420, 514, 2000}},
+        {"a wide count widens its part only", {20, 120, 100, 100, 60}, {38, 168, 310, 450, 544, 2000}},
+        {"every part too narrow", {40, 110, 150, 150, 100}, {50, 170, 330, 490, 600, 2000}},
+        {"the rest follows the last part", {20, 80, 100, 100, 2000}, {38, 138, 280, 420, 2430, 2431}},
+    };
+    for (const auto& row : rows) {
+        StatusBarLayout layout;
+        FormatStatusBar(".lzh", false, 1, 1, 1, &layout);
+        FitStatusBarEdges(&layout, row.widths, 10);
         for (int i = 0; i < 6; ++i) EXPECT_EQ(layout.rightEdges[i], row.edges[i]) << row.name << " edge " << i;
     }
 }
@@ -200,19 +221,20 @@ TEST(CurrentArchiveNameFlags, FoldersAndRootedNames) {
 }
 
 TEST(ArchiveViewsCommandState, ByFormatSelfExtractionAndComponents) {
-    ComponentStatusRecord none = {};
-    ComponentStatusRecord zipSfx = {};
-    zipSfx.entries[ComponentSfx32gui].present = true;
-    zipSfx.entries[ComponentIzip32j].present = true;
-    ComponentStatusRecord zipNoMaker = {};
-    zipNoMaker.entries[ComponentSfx32gui].present = true;
-    ComponentStatusRecord rarBoth = {};
-    rarBoth.entries[ComponentRarExe].present = true;
-    rarBoth.entries[ComponentDefaultSfx].present = true;
-    ComponentStatusRecord rarNoSfx = {};
-    rarNoSfx.entries[ComponentRarExe].present = true;
-    ComponentStatusRecord yzdec = {};
-    yzdec.entries[ComponentYzdec].present = true;
+    auto with = [](std::initializer_list<ComponentId> present) {
+        ComponentStatusRecord components = {};
+        for (ComponentId id : present) components.entries[id].present = true;
+        return components;
+    };
+    const ComponentStatusRecord lzh = with({ComponentUnlha32});
+    const ComponentStatusRecord cab = with({ComponentCab32});
+    const ComponentStatusRecord zipSfx = with({ComponentUnzip32, ComponentZip32j, ComponentSfx32gui, ComponentIzip32j});
+    const ComponentStatusRecord zipNoMaker = with({ComponentUnzip32, ComponentSfx32gui});
+    const ComponentStatusRecord rarBoth = with({ComponentUnrar32, ComponentRarExe, ComponentDefaultSfx});
+    const ComponentStatusRecord rarNoSfx = with({ComponentUnrar32, ComponentRarExe});
+    const ComponentStatusRecord rarReader = with({ComponentUnrar32});
+    const ComponentStatusRecord yzdec = with({ComponentYz1, ComponentYzdec});
+    const ComponentStatusRecord yz1 = with({ComponentYz1});
     ComponentStatusRecord all = {};
     for (auto& entry : all.entries) entry.present = true;
 
@@ -224,20 +246,25 @@ TEST(ArchiveViewsCommandState, ByFormatSelfExtractionAndComponents) {
         const ComponentStatusRecord* components;
         ArchiveCommandState expected;  // close, extract, sfx, recompress, test, delete, view modes
     };
+    // Deletion stays offered where the format answers with its "not
+    // supported" message (YZ1, GCA, NOA, 777) and is greyed where it could
+    // only do nothing (ARJ, ISH, ACE, ZIP or RAR without their maker).
     const Case cases[] = {
         {"nothing open", false, 0, false, &all, {false, false, false, false, false, false, true}},
-        {"lzh without any component", true, 0, false, &none, {true, true, true, true, true, true, true}},
+        {"lzh", true, 0, false, &lzh, {true, true, true, true, true, true, true}},
         {"lzh already sfx", true, 0, true, &all, {true, true, false, true, true, true, true}},
-        {"cab", true, 2, false, &none, {true, true, true, true, true, true, true}},
-        {"zip with Sfx32gui and Izip32j", true, 1, false, &zipSfx, {true, true, true, true, true, true, true}},
-        {"zip without a zip maker", true, 1, false, &zipNoMaker, {true, true, false, true, true, true, true}},
+        {"cab", true, 2, false, &cab, {true, true, true, true, true, true, true}},
+        {"zip with Zip32j, Sfx32gui and Izip32j", true, 1, false, &zipSfx, {true, true, true, true, true, true, true}},
+        {"zip without a zip maker", true, 1, false, &zipNoMaker, {true, true, false, true, true, false, true}},
         {"zip beginning with MZ", true, 1, true, &zipSfx, {true, true, false, true, true, true, true}},
         {"rar with Rar.exe and Default.sfx", true, 3, false, &rarBoth, {true, true, true, true, true, true, true}},
         {"rar without Default.sfx", true, 3, false, &rarNoSfx, {true, true, false, true, true, true, true}},
+        {"rar without Rar.exe", true, 3, false, &rarReader, {true, true, false, true, true, false, true}},
         {"yz1 with Yzdec.exe", true, 7, false, &yzdec, {true, true, true, true, true, true, true}},
-        {"yz1 without", true, 7, false, &none, {true, true, false, true, true, true, true}},
+        {"yz1 without", true, 7, false, &yz1, {true, true, false, true, true, true, true}},
         {"tar never", true, 4, false, &all, {true, true, false, true, true, true, true}},
-        {"arj never", true, 5, false, &all, {true, true, false, true, true, true, true}},
+        {"arj never", true, 5, false, &all, {true, true, false, true, true, false, true}},
+        {"ace never", true, 8, false, &all, {true, true, false, true, true, false, true}},
         {"777 never", true, 11, false, &all, {true, true, false, true, true, true, true}},
         {"plug-in archive", true, 12, false, &all, {true, true, false, false, false, false, true}},
     };

@@ -91,12 +91,13 @@ TEST(ArchiveViewsMainWindow, OpenShowsTheArchiveAndOffersItsCommandsCloseTakesTh
     EXPECT_STREQ(HistoryList[0], lzh.c_str());
     ExpectCommands(window, {true, true, true, true, true, true}, "lzh");
 
-    // A ZIP file that is a program: already self-extracting, so that command stays greyed.
+    // A ZIP file that is a program: already self-extracting, so that command
+    // stays greyed; with no ZIP maker beside unzip32.dll deletion is greyed too.
     const std::string sfx = folder + "sfx.zip";
     ASSERT_EQ(OpenArchive(window, sfx.c_str()), 1);
     EXPECT_EQ(CurrentArchive.FormatId, 1);
     EXPECT_EQ(StatusPart(window, 0), "[ZIP-SFX]");
-    ExpectCommands(window, {true, true, false, true, true, true}, "zip sfx");
+    ExpectCommands(window, {true, true, false, true, true, false}, "zip sfx");
 
     CloseArchive(window, 0);
     EXPECT_EQ(Caption(window), "Pakelo");

@@ -17,6 +17,7 @@
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "tests/support/dialog_watcher.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/property_sheets.h"
 #include "tests/support/test_paths.h"
 
@@ -78,7 +79,11 @@ TEST_F(CompressDialog, ProposalIsSplitAndTheQuickButtonsFillTheFolder) {
     std::vector<std::string> filled;
     std::vector<bool> focusAtEnd;
     RECT pageRect = {}, client = {};
+    std::vector<std::string> layoutFaults;
     DialogWatcher watcher([&](HWND dialog) {
+        layoutFaults = LayoutFaults(dialog);
+        ShowWindow(dialog, SW_SHOW);
+        SaveWindowPicture(dialog, PictureFolder() + "compress_dialog.bmp");
         shownFolder = ItemText(dialog, IDC_COMPRESS_FOLDER);
         shownName = ItemText(dialog, IDC_COMPRESS_FILE_NAME);
         GetWindowRect(EmbeddedPage(dialog), &pageRect);
@@ -100,8 +105,9 @@ TEST_F(CompressDialog, ProposalIsSplitAndTheQuickButtonsFillTheFolder) {
     EXPECT_EQ(shownFolder, folder);
     EXPECT_EQ(shownName, "data");
     EXPECT_EQ(pageRect.left, 0);
-    EXPECT_EQ(pageRect.top, 104);
+    EXPECT_GE(pageRect.top, 104);
     EXPECT_GE(client.bottom, pageRect.bottom) << "the dialog grows to hold the page";
+    EXPECT_TRUE(layoutFaults.empty()) << "covered or clipped in the dialog's font:\n" << JoinFaults(layoutFaults);
     ASSERT_EQ(filled.size(), 3u) << watcher.Describe();
     for (size_t i = 0; i < filled.size(); ++i) {
         EXPECT_EQ(filled[i], rows[i].folder) << "button " << rows[i].button;
@@ -155,18 +161,19 @@ TEST_F(CompressDialog, PageEnablesWhatTheComponentsCanMake) {
         std::vector<int> sfxFormats;  // Formats whose click enables the box.
     };
     const Row rows[] = {
-        {"nothing", {}, {}, {FormatLzh, FormatCab}},
+        {"nothing", {}, {}, {}},
         {"every component",
          {ComponentUnlha32, ComponentZip32j, ComponentSfx32gui, ComponentZip32, ComponentCab32, ComponentRarExe,
           ComponentDefaultSfx, ComponentTar32, ComponentYz1, ComponentYzdec, ComponentGcac, ComponentNoa,
           Component777, ComponentUnarj32j, ComponentIsh32, ComponentUnace},
          {FormatLzh, FormatZip, FormatCab, FormatRar, FormatTar, FormatYz1, FormatGca, FormatNoa, Format777},
          {FormatLzh, FormatZip, FormatCab, FormatRar, FormatYz1}},
-        {"Zip32j.dll alone", {ComponentZip32j}, {}, {FormatLzh, FormatCab}},
+        {"Zip32j.dll alone", {ComponentZip32j}, {}, {}},
         {"Zip32j.dll and Izip32j.dll, Sfx32gui.dat", {ComponentZip32j, ComponentIzip32j, ComponentSfx32gui},
-         {FormatZip}, {FormatLzh, FormatZip, FormatCab}},
-        {"Rar.exe without Default.sfx", {ComponentRarExe}, {FormatRar}, {FormatLzh, FormatCab}},
-        {"yz1.dll without Yzdec.exe", {ComponentYz1}, {FormatYz1}, {FormatLzh, FormatCab}},
+         {FormatZip}, {FormatZip}},
+        {"Sfx32gui.dat and zip32.dll without Zip32j.dll", {ComponentZip32, ComponentSfx32gui}, {}, {}},
+        {"Rar.exe without Default.sfx", {ComponentUnlha32, ComponentRarExe}, {FormatLzh, FormatRar}, {FormatLzh}},
+        {"yz1.dll without Yzdec.exe", {ComponentCab32, ComponentYz1}, {FormatCab, FormatYz1}, {FormatCab}},
     };
     for (const Row& row : rows) {
         SetComponents(row.present);

@@ -339,3 +339,43 @@ TEST_F(CompressFilesTest, ProposedNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A format chosen where no page could grey it (the command line's -t and -s)
+// that cannot make archives, or no self-extracting ones, says so.
+TEST_F(CompressFilesTest, FormatsThatCannotBeMadeSaySo) {
+    std::string in = MakeSources("in\\", TwoFiles);
+    Settings.BehaviourSettings.CompressPlaceMode = 2;
+    struct Row {
+        const char* name;
+        int format;
+        const char* caption;
+        const char* textStart;
+    } rows[] = {
+        {"RAR without Rar.exe", FormatRar, "超警告", "\"Rar.exe\"\n"},
+        {"ARJ is only read", FormatArj, "警告", "この形式の書庫は作成できません"},
+    };
+    for (const Row& row : rows) {
+        Settings.BehaviourSettings.CompressFormat = (int8_t)row.format;
+        DialogWatcher watcher;
+        EXPECT_EQ(CompressFiles(window, "\"a.txt\" ", in.c_str(), CompressAutoPlace, 0), 0) << row.name;
+        ASSERT_EQ(watcher.seen().size(), 1u) << row.name << watcher.Describe();
+        EXPECT_EQ(watcher.seen()[0].caption, row.caption) << row.name;
+        EXPECT_EQ(watcher.seen()[0].messageText.compare(0, strlen(row.textStart), row.textStart), 0)
+            << row.name << watcher.Describe();
+        EXPECT_EQ(Settings.BehaviourSettings.CompressFormat, row.format) << "put back";
+    }
+
+    // TAR makes no self-extracting programs: the plain archive is made and the
+    // user is told.
+    Settings.BehaviourSettings.CompressFormat = FormatTar;
+    Settings.BehaviourSettings.MakeSelfExtracting = 1;
+    DialogWatcher watcher;
+    EXPECT_EQ(CompressFiles(window, "\"a.txt\" ", in.c_str(), CompressAutoPlace, 0), 1);
+    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    EXPECT_EQ(watcher.seen()[0].caption, "お知らせ");
+    EXPECT_TRUE(FileExists((in + "a.tar").c_str()));
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "settings/settings_pages.h"
 #include "tests/archive/extract_fixture.h"
 #include "tests/support/dialog_watcher.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -97,10 +98,22 @@ TEST_F(ExtractDialog, TextsQuickButtonsAndStartWithChoicesForThisExtractionOnly)
             GetWindowRect(page, &pageRect);
             MapWindowPoints(nullptr, dialog, (POINT*)&pageRect, 2);
             EXPECT_EQ(pageRect.left, 0);
-            EXPECT_EQ(pageRect.top, 84);
+            EXPECT_GE(pageRect.top, 84);
             RECT client;
             GetClientRect(dialog, &client);
             EXPECT_GE(client.bottom, pageRect.bottom) << "the whole page can be reached";
+            // Nothing covered or clipped in the font the dialog is shown with;
+            // the quick buttons read デフォルト, ﾃﾞｽｸﾄｯﾌﾟ, 書庫と同じ from the left.
+            std::vector<std::string> faults = LayoutFaults(dialog);
+            EXPECT_TRUE(faults.empty()) << JoinFaults(faults);
+            RECT desktopButton, archive, byDefault;
+            GetWindowRect(GetDlgItem(dialog, IDC_EXTRACT_TO_DESKTOP), &desktopButton);
+            GetWindowRect(GetDlgItem(dialog, IDC_EXTRACT_TO_ARCHIVE), &archive);
+            GetWindowRect(GetDlgItem(dialog, IDC_EXTRACT_TO_DEFAULT), &byDefault);
+            EXPECT_LT(byDefault.left, desktopButton.left);
+            EXPECT_LT(desktopButton.left, archive.left);
+            ShowWindow(dialog, SW_SHOW);
+            SaveWindowPicture(dialog, PictureFolder() + "extract_dialog.bmp");
             for (const TextRow& row : PageTexts) EXPECT_EQ(ControlText(page, row.id), row.text) << row.id;
             EXPECT_TRUE(Checked(page, IDC_AUTO_FOLDER_NONE));
             EXPECT_TRUE(Checked(page, IDC_OPEN_AFTER_EXTRACT));

@@ -1,6 +1,6 @@
-// Deleting members: LZH through the library's own delete, the other formats by
-// rebuilding the archive (asked once per member), the refusals, and the safe
-// replacement of the archive by the rebuilt one.
+// Deleting members: one question for the selection, LZH through the library's
+// own delete, the other formats by rebuilding the archive, the refusals, and
+// the safe replacement of the archive by the rebuilt one.
 //
 // ZIP archives made by Info-ZIP are rebuilt through the bundled ZIP libraries
 // and checked with Info-ZIP afterwards. The other rebuilt formats have no
@@ -31,7 +31,9 @@
 
 namespace {
 
-const char DeleteQuestion[] = "このファイルを書庫から削除してもよろしいんですね？";
+std::string DeleteQuestion(int count) {
+    return "選択した" + std::to_string(count) + "個のファイルを書庫から削除しますか";
+}
 
 const FileTree Members = {{"a.txt", "alpha\r\n"},          {"b.txt", std::string(3000, 'b')},
                           {"c.txt", "gamma"},              {"pkg\\", ""},
@@ -136,16 +138,18 @@ TEST_F(DeleteMembersTest, LzhDeletesExactlyTheSelectedMembersThroughItsLibrary) 
     std::string archive = MakeArchive("data.lzh");
     Open(archive);
     Select({"b.txt", "pkg\\d.txt"});
-    DialogWatcher watcher;
+    DialogWatcher watcher([](HWND) { return IDYES; });
     DeleteSelectedMembers(window);
-    EXPECT_TRUE(watcher.seen().empty()) << "LZH asks nothing: " << watcher.Describe();
+    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    EXPECT_EQ(watcher.seen()[0].caption, "質問");
+    EXPECT_EQ(watcher.seen()[0].messageText, DeleteQuestion(2));
     EXPECT_TRUE(LzhHolds(archive, Without(Members, {"b.txt", "pkg\\d.txt"})));
     EXPECT_EQ(CurrentArchive.IsOpen, 1) << "the archive is shown again";
     EXPECT_STREQ(CurrentArchive.ArchivePath, archive.c_str());
     EXPECT_EQ(ListView_GetItemCount(ArchiveListView(window)), 3);
 }
 
-TEST_F(DeleteMembersTest, RebuildAsksOncePerMemberAndKeepsTheRefusedOnes) {
+TEST_F(DeleteMembersTest, RebuildAsksOnceForTheSelectionAndDropsItAll) {
     CabSlotSpeaksLzh();
     std::string archive = MakeArchive("data.cab");
     Open(archive);
@@ -153,26 +157,16 @@ TEST_F(DeleteMembersTest, RebuildAsksOncePerMemberAndKeepsTheRefusedOnes) {
     Settings.BehaviourSettings.CompressFormat = FormatLzh;
     Settings.BehaviourSettings.MakeSelfExtracting = 1;
     Select({"b.txt", "pkg\\d.txt", "c.txt"});
-    DialogWatcher watcher([](HWND dialog) {
-        // Yes for b.txt and c.txt, No for the member in pkg.
-        return WindowText(dialog).find("pkg") == std::string::npos ? IDYES : IDNO;
-    });
+    DialogWatcher watcher([](HWND) { return IDYES; });
     DeleteSelectedMembers(window);
 
-    ASSERT_EQ(watcher.seen().size(), 3u) << watcher.Describe();
-    std::set<std::string> captions;
-    for (const SeenDialog& seen : watcher.seen()) {
-        EXPECT_EQ(seen.messageText, DeleteQuestion) << seen.caption;
-        std::string caption = seen.caption;
-        for (char& c : caption)
-            if (c == '/') c = '\\';
-        captions.insert(caption);
-    }
-    EXPECT_EQ(captions, (std::set<std::string>{"b.txt", "c.txt", "pkg\\d.txt"}));
-    EXPECT_TRUE(LzhHolds(archive, Without(Members, {"b.txt", "c.txt"})));
+    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    EXPECT_EQ(watcher.seen()[0].caption, "質問");
+    EXPECT_EQ(watcher.seen()[0].messageText, DeleteQuestion(3));
+    EXPECT_TRUE(LzhHolds(archive, Without(Members, {"b.txt", "c.txt", "pkg\\d.txt"})));
     EXPECT_EQ(CurrentArchive.IsOpen, 1);
     EXPECT_EQ(CurrentArchive.FormatId, FormatCab);
-    EXPECT_EQ(ListView_GetItemCount(ArchiveListView(window)), 3);
+    EXPECT_EQ(ListView_GetItemCount(ArchiveListView(window)), 2);
     EXPECT_EQ(Settings.BehaviourSettings.CompressFormat, FormatLzh) << "put back";
     EXPECT_EQ(Settings.BehaviourSettings.MakeSelfExtracting, 1) << "put back";
     EXPECT_FALSE(FileExists(WorkFolder)) << "the WorkFolder is emptied";
@@ -191,8 +185,8 @@ TEST_F(DeleteMembersTest, ZipRebuildDropsTheConfirmedMembersAndShowsTheArchiveAg
     DialogWatcher watcher([](HWND) { return IDYES; });
     DeleteSelectedMembers(window);
 
-    ASSERT_EQ(watcher.seen().size(), 2u) << watcher.Describe();
-    for (const SeenDialog& seen : watcher.seen()) EXPECT_EQ(seen.messageText, DeleteQuestion) << seen.caption;
+    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    EXPECT_EQ(watcher.seen()[0].messageText, DeleteQuestion(2));
     EXPECT_TRUE(ZipHolds(archive, Without(Members, {"b.txt", "pkg\\d.txt"})));
     EXPECT_EQ(ZipNames(archive), "a.txt\nc.txt\npkg/\npkg/e.txt\n");
     EXPECT_EQ(CurrentArchive.IsOpen, 1) << "the archive is shown again";
@@ -203,39 +197,36 @@ TEST_F(DeleteMembersTest, ZipRebuildDropsTheConfirmedMembersAndShowsTheArchiveAg
     EXPECT_EQ(FilesStartingWith(folder, "pkl"), 0) << "no copy left beside the archive";
 }
 
-// Failures after the members were extracted and confirmed: the writing
-// library cannot be loaded any more, or another program holds the archive
-// open so that the rebuilt one cannot take its place.
+// Failures that keep the old archive: the ZIP libraries cannot be loaded, or
+// another program holds the archive open so that the rebuilt one cannot take
+// its place.
 TEST_F(DeleteMembersTest, ZipRebuildFailureKeepsTheOldArchive) {
     struct Row {
         const char* name;
-        bool libraryGone;
-        const char* caption;  // Of the message after the question.
+        bool librariesGone;
+        const char* caption;  // Of the message.
         const char* text;     // A part of it.
     };
     const Row rows[] = {
-        {"Zip32j.dll gone before the rebuild", true, "超警告", "Zip32j.dll"},
+        {"ZIP libraries gone", true, "超警告", "unzip32.dll"},
         {"archive held open by another program", false, "警告", "元の書庫はそのまま残っています"},
     };
     for (const Row& row : rows) {
-        std::string archive = MakeZipArchive(std::string("keep_") + (row.libraryGone ? "lib" : "held") + ".zip");
+        std::string archive = MakeZipArchive(std::string("keep_") + (row.librariesGone ? "lib" : "held") + ".zip");
         Open(archive);
         const std::string before = FileBytes(archive);
         ASSERT_FALSE(before.empty()) << row.name;
-        HANDLE holder = INVALID_HANDLE_VALUE;
-        DialogWatcher watcher([&](HWND dialog) {
-            if (WindowText(dialog) != "a.txt") return IDOK;
-            // The members are extracted by now; the rebuild comes next.
-            if (row.libraryGone) SetDllDirectoryA(nullptr);
-            else holder = HoldOpen(archive);
-            return IDYES;
-        });
+        // Held for reading only: the members can still be extracted.
+        HANDLE holder = row.librariesGone ? INVALID_HANDLE_VALUE : HoldOpen(archive);
+        if (row.librariesGone) SetDllDirectoryA(nullptr);
+        DialogWatcher watcher([](HWND) { return IDOK; });
         EXPECT_EQ(DeleteFromArchive(window, "\"a.txt\" "), 0) << row.name;
         if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
         SetDllDirectoryA(BuildBinFolder().c_str());
-        ASSERT_EQ(watcher.seen().size(), 2u) << row.name << " " << watcher.Describe();
-        EXPECT_EQ(watcher.seen()[1].caption, row.caption) << row.name;
-        EXPECT_NE(watcher.seen()[1].messageText.find(row.text), std::string::npos) << row.name << " " << watcher.Describe();
+        ASSERT_GE(watcher.seen().size(), 1u) << row.name << " " << watcher.Describe();
+        EXPECT_EQ(watcher.seen().back().caption, row.caption) << row.name;
+        EXPECT_NE(watcher.seen().back().messageText.find(row.text), std::string::npos)
+            << row.name << " " << watcher.Describe();
         EXPECT_EQ(FileBytes(archive), before) << row.name;
         EXPECT_TRUE(ZipHolds(archive, Members)) << row.name;
         EXPECT_EQ(FilesStartingWith(folder, "pkl"), 0) << row.name;
@@ -243,37 +234,45 @@ TEST_F(DeleteMembersTest, ZipRebuildFailureKeepsTheOldArchive) {
     }
 }
 
-TEST_F(DeleteMembersTest, RebuildWithEveryAnswerNoKeepsEveryMember) {
-    CabSlotSpeaksLzh();
-    std::string archive = MakeArchive("data.cab");
-    Open(archive);
-    Select({"a.txt", "pkg\\e.txt"});
-    DialogWatcher watcher([](HWND) { return IDNO; });
-    DeleteSelectedMembers(window);
-    EXPECT_EQ(watcher.seen().size(), 2u) << watcher.Describe();
-    EXPECT_TRUE(LzhHolds(archive, Members));
+// No to the question leaves every archive as it was, in each way of deleting.
+TEST_F(DeleteMembersTest, NoDeletesNothingInEveryFormat) {
+    struct Row {
+        const char* name;
+        bool zip;
+        bool cabSlot;
+    };
+    const Row rows[] = {{"LZH", false, false}, {"CAB rebuild", false, true}, {"ZIP rebuild", true, false}};
+    for (const Row& row : rows) {
+        if (row.cabSlot) CabSlotSpeaksLzh();
+        std::string archive = row.zip ? MakeZipArchive("no.zip") : MakeArchive(row.cabSlot ? "no.cab" : "no.lzh");
+        Open(archive);
+        const std::string before = FileBytes(archive);
+        Select({"a.txt", "pkg\\e.txt"});
+        DialogWatcher watcher([](HWND) { return IDNO; });
+        DeleteSelectedMembers(window);
+        ASSERT_EQ(watcher.seen().size(), 1u) << row.name << " " << watcher.Describe();
+        EXPECT_EQ(watcher.seen()[0].messageText, DeleteQuestion(2)) << row.name;
+        EXPECT_EQ(FileBytes(archive), before) << row.name;
+        EXPECT_FALSE(FileExists(WorkFolder)) << row.name << ": nothing was even extracted";
+    }
 }
 
 // The rebuilt archive cannot be put in place (another program holds the
-// archive open): the old archive stays whole, the user
-// is told, and the views are not re-opened as if something had changed.
+// archive open): the old archive stays whole, the user is told, and the views
+// are not re-opened as if something had changed.
 TEST_F(DeleteMembersTest, RebuildKeepsTheOldArchiveWhenItCannotBeReplaced) {
     CabSlotSpeaksLzh();
     std::string archive = MakeArchive("data.cab");
     Open(archive);
     std::string before = FileBytes(archive);
     ASSERT_FALSE(before.empty());
-    HANDLE holder = INVALID_HANDLE_VALUE;
-    DialogWatcher watcher([&](HWND dialog) {
-        if (WindowText(dialog) != "a.txt") return IDOK;
-        holder = HoldOpen(archive);
-        return IDYES;
-    });
+    HANDLE holder = HoldOpen(archive);
+    DialogWatcher watcher([](HWND) { return IDOK; });
     EXPECT_EQ(DeleteFromArchive(window, "\"a.txt\" "), 0);
     if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
-    ASSERT_EQ(watcher.seen().size(), 2u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[1].caption, "警告");
-    EXPECT_NE(watcher.seen()[1].messageText.find("元の書庫はそのまま残っています"), std::string::npos);
+    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    EXPECT_EQ(watcher.seen()[0].caption, "警告");
+    EXPECT_NE(watcher.seen()[0].messageText.find("元の書庫はそのまま残っています"), std::string::npos);
     EXPECT_EQ(FileBytes(archive), before);
     EXPECT_EQ(FilesStartingWith(folder, "pkl"), 0);
     EXPECT_FALSE(FileExists(WorkFolder));
@@ -302,6 +301,8 @@ TEST_F(DeleteMembersTest, Refusals) {
         {"777", Format777, false, ComponentCount, "警告", formatMessage},
         {"ZIP without zip32.dll", FormatZip, false, ComponentZip32, nullptr, nullptr},
         {"RAR without Rar.exe", FormatRar, false, ComponentRarExe, nullptr, nullptr},
+        {"ZIP without Zip32j.dll", FormatZip, false, ComponentZip32j, nullptr, nullptr},
+        {"ARJ, which nothing writes", FormatArj, false, ComponentCount, nullptr, nullptr},
         {"self-extracting CAB", FormatCab, true, ComponentCount, "お詫び", sfxMessage},
         {"self-extracting TAR", FormatTar, true, ComponentCount, "お詫び", sfxMessage},
     };
@@ -337,9 +338,10 @@ TEST_F(DeleteMembersTest, SelfExtractingLzhGoesToTheLibrary) {
     ASSERT_EQ(CurrentArchive.IsSelfExtracting, 1);
     ASSERT_EQ(CurrentArchive.FormatId, FormatLzh);
     Select({"c.txt"});
-    DialogWatcher watcher;
+    DialogWatcher watcher([](HWND) { return IDYES; });
     DeleteSelectedMembers(window);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    EXPECT_EQ(watcher.seen()[0].messageText, DeleteQuestion(1));
     EXPECT_EQ(CurrentArchive.IsOpen, 1);
     EXPECT_EQ(ListView_GetItemCount(ArchiveListView(window)), 4);
 }

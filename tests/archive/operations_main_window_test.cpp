@@ -45,7 +45,7 @@ protected:
     HWND window = nullptr;
 };
 
-TEST_F(OperationsMainWindow, DeleteKeyInTheListDeletesTheSelectedMember) {
+TEST_F(OperationsMainWindow, DeleteKeyAsksOnceThenDeletesTheSelectedMember) {
     HWND list = ArchiveListView(window);
     ASSERT_EQ(ListView_GetItemCount(list), 2);
     for (int row = 0; row < 2; ++row) {
@@ -53,10 +53,11 @@ TEST_F(OperationsMainWindow, DeleteKeyInTheListDeletesTheSelectedMember) {
         ListView_GetItemText(list, row, 0, name, sizeof name);
         ListView_SetItemState(list, row, strcmp(name, "b.txt") == 0 ? LVIS_SELECTED : 0, LVIS_SELECTED);
     }
-    DialogWatcher watcher;
+    DialogWatcher watcher([](HWND) { return IDYES; });
     SetFocus(list);
     SendMessageA(list, WM_KEYDOWN, VK_DELETE, 0);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    EXPECT_EQ(watcher.seen()[0].messageText, "選択した1個のファイルを書庫から削除しますか");
     EXPECT_TRUE(LzhHolds(archive, {{"a.txt", "alpha"}}));
     EXPECT_EQ(ListView_GetItemCount(ArchiveListView(window)), 1) << "the archive is shown again";
 }

@@ -189,7 +189,7 @@ TEST(CabHostile, MemberNameOver255BytesIsSkippedAndTheOthersExtracted) {
     EXPECT_EQ(FilesDiffer(FilesIn(out), expected), "") << report;
 }
 
-TEST(CabHostile, Utf8NamesAreConvertedOrRefused) {
+TEST(CabHostile, Utf8NamesAreExtractedUnderTheirRealNames) {
     CabLibrary library;
     ASSERT_TRUE(library.Loaded());
     std::string root = MakeScratchFolder("cab_utf8_names");
@@ -205,12 +205,17 @@ TEST(CabHostile, Utf8NamesAreConvertedOrRefused) {
     EXPECT_STREQ(members[0].fileName, "日本.txt");
     EXPECT_STREQ(members[1].fileName, "caf_.txt");
     EXPECT_STREQ(members[2].fileName, "表.txt");
+    // Selected by its listing form, café.txt is written under its real name.
     std::string out = root + "out\\", report;
-    EXPECT_EQ(library.Run("-x " + Quoted(cabinet) + " " + Quoted(out) + " *.*", &report), ArcErrorUnsafeName)
+    EXPECT_EQ(library.Run("-x " + Quoted(cabinet) + " " + Quoted(out) + " \"caf_.txt\" \"日本.txt\" \"表.txt\"", &report), 0)
         << report;
-    EXPECT_NE(report.find("ANSI code page"), std::string::npos) << report;
-    std::map<std::string, std::string> expected = {{"日本.txt", "aa"}, {"表.txt", "cc"}};
-    EXPECT_EQ(FilesDiffer(FilesIn(out), expected), "") << report;
+    std::string contents;
+    ASSERT_TRUE(ReadWholeFileW(Widen(out) + L"caf\u00E9.txt", &contents)) << report;
+    EXPECT_EQ("bb", contents);
+    ASSERT_TRUE(ReadWholeFile(out + "日本.txt", &contents));
+    EXPECT_EQ("aa", contents);
+    ASSERT_TRUE(ReadWholeFile(out + "表.txt", &contents));
+    EXPECT_EQ("cc", contents);
 }
 
 TEST(CabHostile, LzxDecoderSurvivesDamagedAndRandomFrames) {

@@ -184,12 +184,13 @@ TEST_F(TarLibraryRead, NamesShiftJisBytesAndPaxUtf8) {
         std::string archive;
         std::vector<std::string> listed;
         std::vector<TarTreeFile> extracted;
-        int result;
+        std::wstring wideOnly;  // A file whose name code page 932 cannot spell.
+        std::string wideContents;
     };
     const Case cases[] = {
-        {"Shift-JIS bytes", folder + "sjis.tar", {"表ソ.txt"}, {{"表ソ.txt", "sjis"}}, 0},
+        {"Shift-JIS bytes", folder + "sjis.tar", {"表ソ.txt"}, {{"表ソ.txt", "sjis"}}, L"", ""},
         {"pax UTF-8", folder + "pax.tar", {"日本語.txt", "caf_.txt", "plain.txt"},
-         {{"plain.txt", "plain"}, {"日本語.txt", "japan"}}, ArcErrorUnsafeName},
+         {{"plain.txt", "plain"}, {"日本語.txt", "japan"}}, L"caf\u00E9.txt", "cafe!"},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -200,16 +201,20 @@ TEST_F(TarLibraryRead, NamesShiftJisBytesAndPaxUtf8) {
         for (size_t i = 0; i < members.size(); ++i) EXPECT_EQ(std::string(members[i].fileName), c.listed[i]);
         std::string out = folder + "out" + std::to_string(index++) + "\\";
         std::string report;
-        EXPECT_EQ(RunCommand(library.Tar, "-xvf " + Quote(c.archive) + " " + Quote(out) + " *.*", &report), c.result)
+        EXPECT_EQ(RunCommand(library.Tar, "-xvf " + Quote(c.archive) + " " + Quote(out) + " *.*", &report), 0)
             << report;
         std::vector<TarTreeFile> extracted = TarTreeBelow(out);
-        ASSERT_EQ(extracted.size(), c.extracted.size()) << report;
-        for (size_t i = 0; i < extracted.size(); ++i) {
-            EXPECT_EQ(extracted[i].name, c.extracted[i].name);
-            EXPECT_EQ(extracted[i].contents, c.extracted[i].contents);
+        ASSERT_EQ(extracted.size(), c.extracted.size() + (c.wideOnly.empty() ? 0 : 1)) << report;
+        for (const TarTreeFile& expected : c.extracted) {
+            auto found = std::find_if(extracted.begin(), extracted.end(),
+                                      [&](const TarTreeFile& file) { return file.name == expected.name; });
+            ASSERT_NE(found, extracted.end()) << expected.name;
+            EXPECT_EQ(found->contents, expected.contents);
         }
-        if (c.result == ArcErrorUnsafeName) {
-            EXPECT_NE(report.find("code page"), std::string::npos) << report;
+        if (!c.wideOnly.empty()) {
+            std::string contents;
+            ASSERT_TRUE(ReadWholeFileW(Widen(out) + c.wideOnly, &contents)) << report;
+            EXPECT_EQ(c.wideContents, contents);
         }
     }
 }

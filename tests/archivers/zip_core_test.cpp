@@ -325,3 +325,99 @@ TEST(ZipCore, MembersPast4GBAreWrittenWithZip64Records) {
     // Info-ZIP reads the ZIP64 sizes too (listing only: testing 4 GB takes long).
     EXPECT_EQ(RunUnixCommand("unzip -l " + ShellQuote(UnixPath(archive)) + " | grep -q " + std::to_string(size)), 0);
 }
+
+namespace {
+
+// A sink that takes `room` bytes and then fails, as a full disk does.
+struct FillingSink {
+    uint64_t room;
+    uint64_t taken = 0;
+    int calls = 0;
+};
+
+bool FillUp(void* context, const uint8_t*, size_t length) {
+    FillingSink* sink = static_cast<FillingSink*>(context);
+    ++sink->calls;
+    if (length > sink->room - sink->taken) return false;
+    sink->taken += length;
+    return true;
+}
+
+}  // namespace
+
+TEST(ZipCore, ExpansionStopsCleanlyWhenTheDiskIsFull) {
+    // 64 MB of zeros shrink to a few dozen KB: a small bomb whose output
+    // meets a disk with 1 MB free. The reading stops at the first refusal.
+    std::string folder = MakeScratchFolder("zip_core_full");
+    std::string unixFolder = ShellQuote(UnixPath(folder));
+    ASSERT_EQ(RunUnixCommand("cd " + unixFolder + " && truncate -s 64M zeros.bin && zip -q deflate.zip zeros.bin && " +
+                             "7zz a -tzip -bd -bso0 -mm=Deflate64 deflate64.zip zeros.bin && rm zeros.bin"),
+              0);
+    for (const char* name : {"deflate.zip", "deflate64.zip"}) {
+        ZipFile file;
+        ASSERT_TRUE(OpenForReading(&file, (folder + name).c_str())) << name;
+        ZipDirectory directory;
+        std::string detail;
+        ASSERT_EQ(ReadZipDirectory(&file, &directory, &detail), ZipStatus::Ok) << name;
+        ASSERT_EQ(directory.members.size(), 1u);
+        EXPECT_LT(file.size, 1u << 20) << name;
+        uint64_t start = 0;
+        ASSERT_EQ(LocateMemberData(&file, directory, directory.members[0], &start, &detail), ZipStatus::Ok) << name;
+        FillingSink sink = {1u << 20};
+        EXPECT_EQ(ReadMemberData(&file, start, directory.members[0], nullptr, FillUp, &sink, &detail),
+                  MemberResult::WriteFailed)
+            << name;
+        EXPECT_NE(detail.find("disk full"), std::string::npos) << detail;
+        EXPECT_LE(sink.taken, 1u << 20) << name;
+        EXPECT_LE(sink.calls, 40) << name << ": nothing more is offered after the refusal";
+        CloseFile(&file);
+    }
+}
+
+TEST(ZipCore, ArchiveBytesAreTheSameWhateverTheThreadCount) {
+    // Small files, one that deflate cannot shrink, an empty one, a folder, and
+    // one too large for the workers' memory (streamed by the writer itself).
+    std::string folder = MakeScratchFolder("zip_core_threads");
+    std::vector<std::string> names;
+    for (int i = 0; i < 24; ++i) {
+        std::string name = "f" + std::to_string(i) + ".txt";
+        ASSERT_TRUE(PutFile(folder, "src\\" + name, CompressibleText(1000 + 7919 * i)));
+        names.push_back(name);
+    }
+    ASSERT_TRUE(PutFile(folder, "src\\noise.bin", RandomBytes(300000, 9)));
+    ASSERT_TRUE(PutFile(folder, "src\\empty.txt", ""));
+    ASSERT_TRUE(CreateDirectoryA((folder + "src\\sub").c_str(), nullptr));
+    ASSERT_EQ(RunUnixCommand("truncate -s 70M " + ShellQuote(UnixPath(folder + "src\\large.bin"))), 0);
+    for (const char* name : {"noise.bin", "empty.txt", "sub/", "large.bin"}) names.push_back(name);
+    std::vector<ZipSource> sources = Sources(folder + "src\\", names);
+    // One fixed time stamp, so that runs of the test can be compared too.
+    for (const ZipSource& source : sources) {
+        HANDLE file = CreateFileA(source.path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        FILETIME stamp = {0x2A3B4000u, 0x01D5C000u};
+        if (file != INVALID_HANDLE_VALUE) SetFileTime(file, nullptr, nullptr, &stamp), CloseHandle(file);
+    }
+
+    std::string first;
+    for (unsigned threads : {1u, 2u, 8u}) {
+        std::string archive = folder + "t" + std::to_string(threads) + ".zip";
+        ZipWriteOptions options;
+        options.threads = threads;
+        std::string detail;
+        ASSERT_EQ(WriteZipArchive(archive.c_str(), sources, options, nullptr, nullptr, &detail), ZipWriteResult::Ok)
+            << threads << ": " << detail;
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(archive, &bytes));
+        if (first.empty()) first = bytes;
+        EXPECT_TRUE(bytes == first) << threads << " threads give other bytes";
+    }
+    // The archive reads back, and Info-ZIP agrees; also encrypted.
+    std::string archive = folder + "check.zip";
+    ZipWriteOptions options;
+    options.password = "pass-7";
+    std::string detail;
+    ASSERT_EQ(WriteZipArchive(archive.c_str(), sources, options, nullptr, nullptr, &detail), ZipWriteResult::Ok) << detail;
+    EXPECT_EQ(RunUnixCommand("unzip -qq -t -P pass-7 " + ShellQuote(UnixPath(archive))), 0);
+    ASSERT_TRUE(WriteWholeFile(archive, first));
+    EXPECT_EQ(RunUnixCommand("unzip -qq -t " + ShellQuote(UnixPath(archive))), 0);
+}

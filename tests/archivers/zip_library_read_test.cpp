@@ -48,6 +48,7 @@ TEST_F(ZipLibraryRead, ArchivesOfInfoZipAnd7ZipListTestAndExtract) {
         std::vector<ExpectedFile> files;
         std::vector<std::string> folders;
         std::string password;
+        bool ae1 = false;  // 7-Zip writes AE-2 only: AE-1 is made from it (see ConvertAesToAe1).
     };
     std::string cdSrc = "cd src && ";
     std::vector<Case> cases = {
@@ -59,6 +60,16 @@ TEST_F(ZipLibraryRead, ArchivesOfInfoZipAnd7ZipListTestAndExtract) {
         {"7-Zip deflated", cdSrc + "7zz a -tzip -bd -bso0 ../7z.zip .", tree, {"hollow"}, ""},
         {"7-Zip encrypted", cdSrc + "7zz a -tzip -bd -bso0 -psecret ../7zcrypt.zip .", tree, {}, "secret"},
         {"7-Zip UTF-8 name", "cd utf8 && 7zz a -tzip -bd -bso0 ../utf8.zip .", {{"日本語.txt", "utf-8 name"}}, {}, ""},
+        {"7-Zip Deflate64", cdSrc + "7zz a -tzip -bd -bso0 -mm=Deflate64 ../d64.zip .", tree, {"hollow"}, ""},
+        {"7-Zip AES-128 (AE-2)", cdSrc + "7zz a -tzip -bd -bso0 -psecret -mem=AES128 ../aes128.zip .", tree, {}, "secret"},
+        {"7-Zip AES-192 stored (AE-2)", cdSrc + "7zz a -tzip -bd -bso0 -psecret -mem=AES192 -mm=Copy ../aes192.zip .", tree, {},
+         "secret"},
+        {"7-Zip AES-256 (AE-2)", cdSrc + "7zz a -tzip -bd -bso0 -psecret -mem=AES256 ../aes256.zip .", tree, {}, "secret"},
+        {"7-Zip AES-256 (AE-1)", cdSrc + "7zz a -tzip -bd -bso0 -psecret -mem=AES256 ../ae1.zip .", tree, {}, "secret", true},
+        {"7-Zip AES-256 Deflate64", cdSrc + "7zz a -tzip -bd -bso0 -psecret -mem=AES256 -mm=Deflate64 ../aesd64.zip .", tree,
+         {}, "secret"},
+        {"7-Zip AES-256 UTF-8 name", "cd utf8 && 7zz a -tzip -bd -bso0 -psecret -mem=AES256 ../utf8aes.zip .",
+         {{"日本語.txt", "utf-8 name"}}, {}, "secret"},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -69,6 +80,19 @@ TEST_F(ZipLibraryRead, ArchivesOfInfoZipAnd7ZipListTestAndExtract) {
         size_t targetEnd = made.find(".zip", target) + 4;
         made.replace(target, targetEnd - target, ShellQuote(UnixPath(archive)));
         ASSERT_EQ(RunUnixCommand("cd " + ShellQuote(UnixPath(folder)) + " && " + made), 0);
+        if (c.ae1) {
+            std::string bytes;
+            ASSERT_TRUE(ReadWholeFile(archive, &bytes));
+            std::map<std::string, std::string> contents;
+            for (const ExpectedFile& file : c.files) {
+                std::string stored = file.name;
+                for (char& ch : stored)
+                    if (ch == '\\') ch = '/';
+                contents[stored] = file.contents;
+            }
+            ASSERT_TRUE(ConvertAesToAe1(&bytes, contents));
+            ASSERT_TRUE(WriteWholeFile(archive, bytes));
+        }
 
         EXPECT_TRUE(libraries.UnZipCheckArchive(archive.c_str(), 1));
         EXPECT_TRUE(libraries.UnZipCheckArchive(archive.c_str(), 2));
@@ -84,8 +108,11 @@ TEST_F(ZipLibraryRead, ArchivesOfInfoZipAnd7ZipListTestAndExtract) {
                 if (listed == stored) {
                     found = true;
                     EXPECT_EQ(member.uncompressedSize, file.contents.size()) << stored;
-                    EXPECT_TRUE(strcmp(member.method, "Stored") == 0 || strcmp(member.method, "Deflate") == 0)
+                    // AES members show the method inside, and the encryption flag.
+                    EXPECT_TRUE(strcmp(member.method, "Stored") == 0 || strcmp(member.method, "Deflate") == 0 ||
+                                strcmp(member.method, "Defl64") == 0)
                         << member.method;
+                    EXPECT_EQ((member.flag & 1) != 0, !c.password.empty()) << stored;
                 }
             }
             EXPECT_TRUE(found) << stored;

@@ -3,6 +3,8 @@
 // under a member's name, and every failure comes back as an error result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "archivers/zip/zip_member_reader.h"
 #include "archivers/zip/zip_writer.h"
 #include "tests/archivers/zip_library_harness.h"
@@ -231,19 +233,90 @@ TEST_F(ZipLibrarySafety, WrongPasswordThatPassesTheCheckByteIsAskedAgain) {
     EXPECT_TRUE(FilesBelow(failed).empty());
 }
 
-TEST_F(ZipLibrarySafety, Utf8NamesWithoutAnAnsiFormAreRefusedClearly) {
+TEST_F(ZipLibrarySafety, Utf8NamesWithoutAnAnsiFormAreExtractedUnderTheirRealNames) {
     std::string root = MakeScratchFolder("zip_utf8_lost");
     ASSERT_TRUE(PutFile(root + "src\\", "ok.txt", "ok"));
     // "Ü€.txt" in UTF-8, written on the Unix side; code page 932 has neither character.
     ASSERT_EQ(RunUnixCommand("cd " + ShellQuote(UnixPath(root + "src\\")) + " && printf x > \"$(echo c39ce282ac2e747874 | xxd -r -p)\" && " +
                              "7zz a -tzip -bd -bso0 " + ShellQuote(UnixPath(root + "u.zip")) + " ."),
               0);
+    // The listing shows "_" for the two characters only, and that form selects the member.
+    std::vector<ArcMemberInfo> members;
+    ASSERT_TRUE(ListMembers(libraries, root + "u.zip", &members));
+    std::vector<std::string> names;
+    for (const ArcMemberInfo& member : members) names.push_back(member.fileName);
+    EXPECT_NE(std::find(names.begin(), names.end(), "__.txt"), names.end());
     std::string dest = root + "out\\";
     std::string report;
-    EXPECT_EQ(RunCommand(libraries.UnZip, "-x1 " + Quote(root + "u.zip") + " " + Quote(dest) + " *.*", &report),
-              ArcErrorUnsafeName)
+    EXPECT_EQ(RunCommand(libraries.UnZip, "-x1 " + Quote(root + "u.zip") + " " + Quote(dest) + " \"__.txt\" ", &report), 0)
         << report;
-    EXPECT_NE(report.find("ANSI code page"), std::string::npos) << report;
-    std::vector<std::string> written = FilesBelow(dest);
-    EXPECT_EQ(written, std::vector<std::string>{"ok.txt"});
+    std::string contents;
+    ASSERT_TRUE(ReadWholeFileW(Widen(dest) + L"\u00DC\u20AC.txt", &contents)) << report;
+    EXPECT_EQ("x", contents);
+    EXPECT_FALSE(ReadWholeFile(dest + "ok.txt", &contents));
+}
+
+TEST_F(ZipLibrarySafety, MethodsWithoutADecoderAreRefusedWithoutAskingForAPassword) {
+    std::string root = MakeScratchFolder("zip_methods");
+    ASSERT_TRUE(PutFile(root + "src\\", "a.txt", CompressibleText(20000)));
+    struct Case {
+        const char* name;
+        std::string options;  // For 7-Zip.
+        uint16_t patchedMethod;  // Written over the method fields when not 0.
+        const char* message;
+    };
+    std::vector<Case> cases = {
+        {"BZip2", "-mm=BZip2", 0, "unsupported compression method 12 (BZip2)"},
+        {"LZMA", "-mm=LZMA", 0, "unsupported compression method 14 (LZMA)"},
+        {"XZ", "-mm=Copy", 95, "unsupported compression method 95 (XZ)"},
+        {"Zstandard", "-mm=Copy", 93, "unsupported compression method 93 (Zstandard)"},
+        {"LZMA inside AES", "-mm=LZMA -mem=AES256 -psecret", 0, "unsupported compression method 14 (LZMA)"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        std::string archive = root + "case" + std::to_string(index) + ".zip";
+        ASSERT_EQ(RunUnixCommand("cd " + ShellQuote(UnixPath(root + "src\\")) + " && 7zz a -tzip -bd -bso0 " + c.options + " " +
+                                 ShellQuote(UnixPath(archive)) + " a.txt"),
+                  0)
+            << c.name;
+        if (c.patchedMethod) {
+            std::string bytes;
+            ASSERT_TRUE(ReadWholeFile(archive, &bytes));
+            size_t central = bytes.find(std::string("PK\1\2", 4));
+            ASSERT_NE(central, std::string::npos);
+            bytes[8] = static_cast<char>(c.patchedMethod);
+            bytes[central + 10] = static_cast<char>(c.patchedMethod);
+            ASSERT_TRUE(WriteWholeFile(archive, bytes));
+        }
+        std::string dest = root + "out" + std::to_string(index++) + "\\";
+        for (const char* command : {"-x1", "-t"}) {
+            PasswordAnswers answers({"secret"});
+            std::string report;
+            std::string line = std::string(command) + " " + Quote(archive) + (command[1] == 'x' ? " " + Quote(dest) : "");
+            EXPECT_EQ(RunCommand(libraries.UnZip, line, &report), ArcErrorMethod) << c.name << "\n" << report;
+            EXPECT_NE(report.find(c.message), std::string::npos) << c.name << "\n" << report;
+            EXPECT_EQ(answers.asked, 0u) << c.name;
+        }
+        EXPECT_TRUE(FilesBelow(dest).empty()) << c.name;
+    }
+}
+
+TEST_F(ZipLibrarySafety, OverlappingMembersAreRefusedAsInfoZipDoes) {
+    std::string root = MakeScratchFolder("zip_overlap");
+    for (bool sameHeader : {false, true}) {
+        const char* name = sameHeader ? "two entries, one local header" : "one member inside another";
+        std::string archive = root + (sameHeader ? "same.zip" : "inside.zip");
+        ASSERT_TRUE(WriteWholeFile(archive, OverlappingMembersArchive(sameHeader)));
+        // The reference refuses both (its exit code 12 says so).
+        EXPECT_EQ(RunUnixCommand("unzip -t " + ShellQuote(UnixPath(archive)) + " >/dev/null 2>&1"), 12)
+            << name;
+        std::string dest = root + "out\\";
+        std::string report;
+        EXPECT_EQ(RunCommand(libraries.UnZip, "-x1 " + Quote(archive) + " " + Quote(dest), &report), ArcErrorHeaderBroken)
+            << name << "\n" << report;
+        EXPECT_NE(report.find("overlapped components"), std::string::npos) << name << "\n" << report;
+        EXPECT_EQ(RunCommand(libraries.UnZip, "-t " + Quote(archive)), ArcErrorHeaderBroken) << name;
+        EXPECT_FALSE(libraries.UnZipCheckArchive(archive.c_str(), 1)) << name;
+        EXPECT_TRUE(FilesBelow(dest).empty()) << name;
+    }
 }

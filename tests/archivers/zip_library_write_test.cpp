@@ -139,41 +139,81 @@ TEST_F(ZipLibraryWrite, MemberListFormsHiddenFilesAndReplacing) {
     EXPECT_TRUE(before == after);
 }
 
+// The general-purpose flags of every local header: encrypted members carry
+// bit 0 only, with no data descriptor (bit 3), a layout every unzip reads.
+std::vector<uint16_t> LocalHeaderFlags(const std::string& bytes) {
+    std::vector<uint16_t> flags;
+    for (size_t p = bytes.find("PK\x03\x04"); p != std::string::npos && p + 30 <= bytes.size();
+         p = bytes.find("PK\x03\x04", p + 4))
+        flags.push_back(static_cast<uint16_t>(static_cast<uint8_t>(bytes[p + 6]) | (static_cast<uint8_t>(bytes[p + 7]) << 8)));
+    return flags;
+}
+
 TEST_F(ZipLibraryWrite, EncryptedArchivesOpenWithThePasswordOnly) {
     std::string folder = MakeScratchFolder("zip_write_crypt");
-    SourceTree tree = MakeSourceTree(folder + "src\\");
-    ASSERT_TRUE(SetCurrentDirectoryA(tree.folder.c_str()));
-    std::string archive = folder + "crypt.zip";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> japanese;  // Extra files with Shift-JIS names.
+    };
+    // 表 and ソ have 0x5C as their second byte.
+    std::vector<Case> cases = {
+        {"ASCII names", {}},
+        {"Japanese names", {{"日本語\\表示ソフト.txt", CompressibleText(50000)}, {"空.txt", ""}, {"データ.bin", RandomBytes(30000, 5)}}},
+    };
     std::string trace = folder + "trace.txt";
-    SetEnvironmentVariableA("ARCHIVER_TRACE", trace.c_str());
-    std::string command = "-r -S -v -e -9 " + Quote(archive) + " *.*";
-    {
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string base = folder + "case" + std::to_string(index++) + "\\";
+        SourceTree tree = MakeSourceTree(base + "src\\");
+        for (const auto& file : c.japanese) {
+            ASSERT_TRUE(PutFile(tree.folder, file.first, file.second));
+            tree.files.push_back(file);
+        }
+        ASSERT_TRUE(SetCurrentDirectoryA(tree.folder.c_str()));
+        std::string archive = base + "crypt.zip";
+        SetEnvironmentVariableA("ARCHIVER_TRACE", trace.c_str());
+        std::string command = "-r -S -v -e -9 " + Quote(archive) + " *.*";
+        {
+            PasswordAnswers answers({"Hush-42x"});
+            std::string report;
+            EXPECT_EQ(RunCommand(libraries.Zip, command, &report), 0) << report;
+            EXPECT_EQ(answers.asked, 1u);
+            EXPECT_EQ(report.find("Hush-42x"), std::string::npos);
+        }
+        SetEnvironmentVariableA("ARCHIVER_TRACE", nullptr);
+        std::string traced;
+        ASSERT_TRUE(ReadWholeFile(trace, &traced));
+        EXPECT_NE(traced.find("\t" + command + "\t"), std::string::npos) << traced;
+        EXPECT_EQ(traced.find("Hush-42x"), std::string::npos);
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(archive, &bytes));
+        EXPECT_EQ(bytes.find("Hush-42x"), std::string::npos);
+        EXPECT_EQ(bytes.find("archive member folder"), std::string::npos) << "text readable in the archive";
+        for (uint16_t flags : LocalHeaderFlags(bytes)) EXPECT_EQ(flags & 0x0008, 0) << "data descriptor written";
+
+        std::string unixArchive = ShellQuote(UnixPath(archive));
+        std::string log = ShellQuote(UnixPath(base + "tools.log"));
+        EXPECT_EQ(RunUnixCommand("unzip -t -P Hush-42x " + unixArchive + " >" + log + " 2>&1"), 0) << "unzip -t";
+        EXPECT_EQ(RunUnixCommand("7zz t -bd -pHush-42x " + unixArchive + " >" + log + " 2>&1"), 0) << "7zz t";
+        std::string infoZip = base + "infozip\\", sevenZip = base + "7zip\\";
+        ASSERT_EQ(RunUnixCommand("unzip -qq -P Hush-42x " + unixArchive + " -d " + ShellQuote(UnixPath(infoZip))), 0);
+        ASSERT_EQ(RunUnixCommand("7zz x -bd -bso0 -pHush-42x " + unixArchive + " -o" + ShellQuote(UnixPath(sevenZip))), 0);
+        ExpectSameFiles(tree, infoZip, "Info-ZIP");
+        ExpectSameFiles(tree, sevenZip, "7-Zip");
+        EXPECT_NE(RunUnixCommand("unzip -qq -P wrong -t " + unixArchive + " >/dev/null 2>&1"), 0);
+        // Our own reader takes it back too, asking once.
         PasswordAnswers answers({"Hush-42x"});
         std::string report;
-        EXPECT_EQ(RunCommand(libraries.Zip, command, &report), 0) << report;
+        EXPECT_EQ(RunCommand(libraries.UnZip, "-x1 " + Quote(archive) + " " + Quote(base + "ours\\") + " *.*", &report), 0)
+            << report;
         EXPECT_EQ(answers.asked, 1u);
-        EXPECT_EQ(report.find("Hush-42x"), std::string::npos);
+        ExpectSameFiles(tree, base + "ours\\", "unzip32.dll");
     }
-    SetEnvironmentVariableA("ARCHIVER_TRACE", nullptr);
-    std::string traced;
-    ASSERT_TRUE(ReadWholeFile(trace, &traced));
-    EXPECT_NE(traced.find("\t" + command + "\t"), std::string::npos) << traced;
-    EXPECT_EQ(traced.find("Hush-42x"), std::string::npos);
-    std::string bytes;
-    ASSERT_TRUE(ReadWholeFile(archive, &bytes));
-    EXPECT_EQ(bytes.find("Hush-42x"), std::string::npos);
-    EXPECT_EQ(bytes.find("archive member folder"), std::string::npos) << "text readable in the archive";
-
-    std::string infoZip = folder + "infozip\\", sevenZip = folder + "7zip\\";
-    ASSERT_EQ(RunUnixCommand("unzip -qq -P Hush-42x " + ShellQuote(UnixPath(archive)) + " -d " + ShellQuote(UnixPath(infoZip))), 0);
-    ASSERT_EQ(RunUnixCommand("7zz x -bd -bso0 -pHush-42x " + ShellQuote(UnixPath(archive)) + " -o" +
-                             ShellQuote(UnixPath(sevenZip))), 0);
-    ExpectSameFiles(tree, infoZip, "Info-ZIP");
-    ExpectSameFiles(tree, sevenZip, "7-Zip");
-    EXPECT_NE(RunUnixCommand("unzip -qq -P wrong -t " + ShellQuote(UnixPath(archive)) + " >/dev/null 2>&1"), 0);
 
     // Cancelling the password writes nothing: no unencrypted archive appears.
     std::string cancelled = folder + "cancelled.zip";
+    std::string traced;
     {
         PasswordAnswers answers({""});
         EXPECT_NE(RunCommand(libraries.Zip, "-r -S -v -e -6 " + Quote(cancelled) + " *.*"), 0);

@@ -1,6 +1,7 @@
 #include "tests/archivers/zip_test_files.h"
 
 #include <windows.h>
+#include <zlib.h>
 
 #include "tests/support/test_paths.h"
 
@@ -23,12 +24,13 @@ std::string RandomBytes(size_t length, uint32_t seed) {
 }
 
 bool PutFile(const std::string& folder, const std::string& relativeName, const std::string& contents) {
-    // Folders on the way; folder names in the tests are ASCII, so a backslash
-    // after a high byte is the second byte of a character and no separator.
+    // Folders on the way, stepping over double-byte characters (a second
+    // byte of 0x5C is no separator).
     std::string path = folder + relativeName;
-    for (size_t i = 3; i < path.size(); ++i)
-        if (path[i] == '\\' && static_cast<unsigned char>(path[i - 1]) < 0x80)
-            CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) ++i;
+        else if (path[i] == '\\' && i >= 3) CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+    }
     return WriteWholeFile(folder + relativeName, contents);
 }
 
@@ -66,5 +68,98 @@ std::string HandMadeZip64Archive(const std::string& name, const std::string& dat
     put32(0x07064b50), put32(0), put64(centralEnd), put32(1);
     put32(0x06054b50), put16(0), put16(0), put16(0xFFFF), put16(0xFFFF);
     put32(0xFFFFFFFF), put32(0xFFFFFFFF), put16(0);
+    return bytes;
+}
+
+namespace {
+
+uint16_t Read16(const std::string& bytes, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
+}
+uint32_t Read32(const std::string& bytes, size_t at) { return Read16(bytes, at) | (uint32_t(Read16(bytes, at + 2)) << 16); }
+void Write16(std::string* bytes, size_t at, uint16_t v) {
+    (*bytes)[at] = char(v);
+    (*bytes)[at + 1] = char(v >> 8);
+}
+void Write32(std::string* bytes, size_t at, uint32_t v) {
+    Write16(bytes, at, uint16_t(v));
+    Write16(bytes, at + 2, uint16_t(v >> 16));
+}
+
+// Sets the version of the AES record among the extra fields at `extra`.
+bool SetAesVersion(std::string* bytes, size_t extra, size_t length, uint16_t version) {
+    for (size_t p = extra; p + 4 <= extra + length;) {
+        uint16_t tag = Read16(*bytes, p), size = Read16(*bytes, p + 2);
+        if (tag == 0x9901 && size >= 7) {
+            Write16(bytes, p + 4, version);
+            return true;
+        }
+        p += 4 + size;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ConvertAesToAe1(std::string* bytes, const std::map<std::string, std::string>& contents) {
+    size_t end = bytes->rfind(std::string("PK\5\6", 4));
+    if (end == std::string::npos || end + 22 > bytes->size()) return false;
+    size_t p = Read32(*bytes, end + 16);
+    for (uint16_t count = Read16(*bytes, end + 10); count > 0; --count) {
+        if (p + 46 > bytes->size() || Read32(*bytes, p) != 0x02014b50) return false;
+        size_t nameLength = Read16(*bytes, p + 28), extraLength = Read16(*bytes, p + 30);
+        std::string name = bytes->substr(p + 46, nameLength);
+        size_t local = Read32(*bytes, p + 42);
+        auto found = contents.find(name);
+        if (Read16(*bytes, p + 10) == 99 && found != contents.end()) {
+            uint32_t crc = static_cast<uint32_t>(
+                crc32(0, reinterpret_cast<const Bytef*>(found->second.data()), static_cast<uInt>(found->second.size())));
+            if (!SetAesVersion(bytes, p + 46 + nameLength, extraLength, 1)) return false;
+            Write32(bytes, p + 16, crc);
+            size_t localName = Read16(*bytes, local + 26), localExtra = Read16(*bytes, local + 28);
+            if (!SetAesVersion(bytes, local + 30 + localName, localExtra, 1)) return false;
+            Write32(bytes, local + 14, crc);
+        }
+        p += 46 + nameLength + extraLength + Read16(*bytes, p + 32);
+    }
+    return true;
+}
+
+std::string OverlappingMembersArchive(bool sameHeader) {
+    std::string bytes;
+    auto put16 = [&](uint16_t v) { bytes.push_back(char(v)), bytes.push_back(char(v >> 8)); };
+    auto put32 = [&](uint32_t v) { put16(uint16_t(v)), put16(uint16_t(v >> 16)); };
+    auto local = [&](const std::string& name, const std::string& data) {
+        uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+        put32(0x04034b50), put16(10), put16(0), put16(0), put16(0), put16(0x21), put32(crc);
+        put32(uint32_t(data.size())), put32(uint32_t(data.size())), put16(uint16_t(name.size())), put16(0);
+        bytes += name + data;
+        return crc;
+    };
+    // "b.txt" is a sound member; "a.txt" is stored and its data is b's whole
+    // local record, so that b's bytes are part of a's (the overlapping-file
+    // bomb in small). With sameHeader both entries name one local header.
+    std::string inner;
+    std::swap(bytes, inner);
+    uint32_t crcB = local("b.txt", "hello");
+    std::swap(bytes, inner);
+    uint32_t crcA = sameHeader ? crcB : local("a.txt", inner);
+    size_t offsetB = sameHeader ? 0 : 30 + 5;
+    if (sameHeader) bytes = inner;
+    struct Entry {
+        std::string name;
+        uint32_t crc, size, offset;
+    } entries[] = {{sameHeader ? "b.txt" : "a.txt", crcA, uint32_t(sameHeader ? 5 : inner.size()), 0},
+                   {sameHeader ? "c.txt" : "b.txt", crcB, 5, uint32_t(offsetB)}};
+    size_t central = bytes.size();
+    for (const Entry& e : entries) {
+        put32(0x02014b50), put16(10), put16(10), put16(0), put16(0), put16(0), put16(0x21), put32(e.crc);
+        put32(e.size), put32(e.size), put16(uint16_t(e.name.size())), put16(0), put16(0), put16(0), put16(0);
+        put32(0), put32(e.offset);
+        bytes += e.name;
+    }
+    size_t centralEnd = bytes.size();
+    put32(0x06054b50), put16(0), put16(0), put16(2), put16(2);
+    put32(uint32_t(centralEnd - central)), put32(uint32_t(central)), put16(0);
     return bytes;
 }

@@ -12,6 +12,7 @@
 #include "drivers/component_status.h"
 #include "resources/pakelo/resource_ids.h"
 #include "tests/support/dialog_robot.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/pakelo/pakelo_session.h"
 #include "tests/support/program_runner.h"
@@ -19,29 +20,24 @@
 
 namespace {
 
-const char LabelsAbove[] =
-    "    【unlha32.dll】     【unzip32.dll】       【zip32j.dll】     sfx32gui.dat            zip32.dll         "
-    "izip32j.dll       zcrypt32.dll       【cab32.dll】";
-const char LabelsBelow[] =
-    "    【unrar32.dll】           unrar.dll            rar.exe        default.sfx        【tar32.dll】    "
-    "【unarj32j.dll】        【ish32.dll】          【yz1.dll】         yzdec.exe       【unace.dll】    "
-    "【ungca32.dll】       【gcac.exe】          【noa.dll】        【777.exe】";
-
-// The value fields top to bottom: control, its y in dialog units, component.
+// The rows top to bottom: the value field's control, the name beside it, the component.
 struct FieldRow {
     int control;
-    int y;
+    const char* label;
     ComponentId component;
 };
 const FieldRow Fields[] = {
-    {1000, 46, ComponentUnlha32},  {1002, 54, ComponentUnzip32},    {1008, 62, ComponentZip32j},
-    {1011, 70, ComponentSfx32gui}, {1015, 78, ComponentZip32},      {1010, 86, ComponentIzip32j},
-    {1017, 94, ComponentZcrypt32}, {1003, 102, ComponentCab32},     {1004, 110, ComponentUnrar32},
-    {1005, 118, ComponentUnrarDll}, {1012, 126, ComponentRarExe},   {1013, 134, ComponentDefaultSfx},
-    {1006, 142, ComponentTar32},   {1007, 150, ComponentUnarj32j},  {1009, 158, ComponentIsh32},
-    {1014, 166, ComponentYz1},     {1016, 174, ComponentYzdec},     {1018, 182, ComponentUnace},
-    {1086, 190, ComponentUngca32}, {1088, 198, ComponentGcac},      {1087, 206, ComponentNoa},
-    {1089, 214, Component777},
+    {1000, "【unlha32.dll】", ComponentUnlha32},  {1002, "【unzip32.dll】", ComponentUnzip32},
+    {1008, "【zip32j.dll】", ComponentZip32j},    {1011, "sfx32gui.dat", ComponentSfx32gui},
+    {1015, "zip32.dll", ComponentZip32},         {1010, "izip32j.dll", ComponentIzip32j},
+    {1017, "zcrypt32.dll", ComponentZcrypt32},   {1003, "【cab32.dll】", ComponentCab32},
+    {1004, "【unrar32.dll】", ComponentUnrar32},  {1005, "unrar.dll", ComponentUnrarDll},
+    {1012, "rar.exe", ComponentRarExe},          {1013, "default.sfx", ComponentDefaultSfx},
+    {1006, "【tar32.dll】", ComponentTar32},      {1007, "【unarj32j.dll】", ComponentUnarj32j},
+    {1009, "【ish32.dll】", ComponentIsh32},      {1014, "【yz1.dll】", ComponentYz1},
+    {1016, "yzdec.exe", ComponentYzdec},         {1018, "【unace.dll】", ComponentUnace},
+    {1086, "【ungca32.dll】", ComponentUngca32},  {1088, "【gcac.exe】", ComponentGcac},
+    {1087, "【noa.dll】", ComponentNoa},          {1089, "【777.exe】", Component777},
 };
 static_assert(sizeof Fields / sizeof Fields[0] == ComponentCount, "one field per component");
 
@@ -63,10 +59,6 @@ RECT UnitsRect(HWND dialog, int x, int y, int width, int height) {
     RECT rect = {x, y, x + width, y + height};
     MapDialogRect(dialog, &rect);
     return rect;
-}
-std::string Describe(const RECT& rect) {
-    return std::to_string(rect.left) + "," + std::to_string(rect.top) + " " + std::to_string(rect.right - rect.left) +
-           "x" + std::to_string(rect.bottom - rect.top);
 }
 
 // The static control holding exactly this text, or null.
@@ -123,7 +115,9 @@ Shown ReadAboutBox(Open open) {
 void CheckAboutBox(HWND dialog) {
     RECT client;
     GetClientRect(dialog, &client);
-    EXPECT_EQ(Describe(client), Describe(UnitsRect(dialog, 0, 0, 107, 229))) << "size in dialog units";
+    RECT least = UnitsRect(dialog, 0, 0, 107, 229);
+    EXPECT_GE(client.right, least.right) << "at least the template's size";
+    EXPECT_GE(client.bottom, least.bottom) << "at least the template's size";
     EXPECT_EQ(DialogCaption(dialog), "バージョン情報");
     LOGFONTA font = {};
     GetObjectA((HFONT)SendMessageA(dialog, WM_GETFONT, 0, 0), sizeof font, &font);
@@ -133,26 +127,28 @@ void CheckAboutBox(HWND dialog) {
     EXPECT_TRUE(GetWindowLongA(GetDlgItem(dialog, IDC_ABOUT_VERSION), GWL_STYLE) & SS_RIGHT);
     for (const char* text : {"for Windows98/Me/NT/2000", "DLL Version"})
         EXPECT_TRUE(ChildWithText(dialog, text)) << text;
-    struct Label {
-        const char* text;
-        int y, lines;
-    } labels[] = {{LabelsAbove, 46, 8}, {LabelsBelow, 110, 14}};
-    for (const Label& label : labels) {
-        HWND control = ChildWithText(dialog, label.text);
-        ASSERT_TRUE(control) << "label at " << label.y;
-        RECT rect = ControlRect(dialog, control);
-        RECT units = UnitsRect(dialog, 0, label.y, 46, 8 * label.lines);
-        EXPECT_EQ(rect.top, units.top) << "label at " << label.y;
-        EXPECT_EQ(rect.right - rect.left, units.right - units.left) << "label at " << label.y;
-    }
-    for (const FieldRow& field : Fields) {
-        const char* name = ComponentFileName(field.component);
-        HWND control = GetDlgItem(dialog, field.control);
-        ASSERT_TRUE(control) << name;
-        EXPECT_EQ(Describe(ControlRect(dialog, control)), Describe(UnitsRect(dialog, 71, field.y, 26, 8))) << name;
+    // One name and its value per row, level with each other, rows in order
+    // without overlapping, nothing clipped in the font the box is shown with.
+    int previousBottom = 0;
+    for (size_t i = 0; i < sizeof Fields / sizeof Fields[0]; ++i) {
+        const FieldRow& field = Fields[i];
+        HWND value = GetDlgItem(dialog, field.control);
+        HWND label = GetDlgItem(dialog, IDC_ABOUT_LABEL_FIRST + (int)i);
+        ASSERT_TRUE(value && label) << field.label;
+        EXPECT_EQ(ControlText(dialog, IDC_ABOUT_LABEL_FIRST + (int)i), field.label);
+        RECT valueRect = ControlRect(dialog, value), labelRect = ControlRect(dialog, label);
+        EXPECT_EQ(labelRect.top, valueRect.top) << field.label;
+        EXPECT_EQ(labelRect.bottom, valueRect.bottom) << field.label;
+        EXPECT_LE(labelRect.right, valueRect.left) << field.label;
+        EXPECT_GE(valueRect.top, previousBottom) << field.label;
+        previousBottom = valueRect.bottom;
         std::string expected = field.component % 2 == 0 ? "v" + std::to_string(field.component) : "----";
-        EXPECT_EQ(ControlText(dialog, field.control), expected) << name;
+        EXPECT_EQ(ControlText(dialog, field.control), expected) << field.label;
     }
+    std::vector<std::string> faults = LayoutFaults(dialog);
+    EXPECT_TRUE(faults.empty()) << JoinFaults(faults);
+    ShowWindow(dialog, SW_SHOW);
+    SaveWindowPicture(dialog, PictureFolder() + "about_box.bmp");
 }
 
 TEST(AboutBox, EachFieldShowsItsComponentAsStartUpFoundIt) {

@@ -1,6 +1,8 @@
 // A stand-in Common Archiver API library for driver tests. One binary answers
-// for every prefix (Unlha, UnZip, Zip, Cab, ...): a test copies it under the
-// name it needs (unlha32.dll, cab32.dll ...) into a scratch folder. Every call
+// for every prefix (Unlha, UnZip, Zip, Cab, ...) and also as ish32.dll's
+// listing and IshEx, unace.dll and noa.dll (their sections are at the end): a
+// test copies it under the name it needs (unlha32.dll, unace.dll ...) into a
+// scratch folder. Every call
 // is written to the ARCHIVER_TRACE file in the bundled libraries' format.
 //
 // Archives it understands are text files:
@@ -201,3 +203,127 @@ extern "C" void WINAPI ZpVersion(unsigned char* record) {
 }
 
 extern "C" WORD __cdecl NoaGetVersion() { return GetVersionOf("Noa"); }
+
+// ish32.dll's own functions. IshFileList gives the archive file's text after
+// its first line as the listing; a listing longer than the buffer fills it
+// completely, without a terminating zero, as a careless library might.
+extern "C" int WINAPI IshFileList(LPCSTR path, LPSTR listing, DWORD size) {
+    ArcTrace("IshFileList", "%s\t%lu", path ? path : "(null)", (unsigned long)size);
+    FILE* file = path ? fopen(path, "rb") : nullptr;
+    if (!file) return 1;
+    std::string text;
+    char block[4096];
+    size_t got;
+    while ((got = fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+    fclose(file);
+    size_t firstLine = text.find('\n');
+    text = firstLine == std::string::npos ? std::string() : text.substr(firstLine + 1);
+    if (text.size() >= size) {
+        memcpy(listing, text.data(), size);
+    } else {
+        memcpy(listing, text.data(), text.size());
+        listing[text.size()] = '\0';
+    }
+    return 0;
+}
+
+extern "C" int WINAPI IshEx(LPCSTR line, LPSTR output, DWORD size) {
+    return CommandOf("IshEx", nullptr, line, output, size);
+}
+
+// unace.dll. Archives: "FAKE ACE" then lines "<packed> <unpacked> <name>".
+// The records are read at their byte offsets, so that a layout fault of the
+// caller shows: the open record holds the path pointer, then the mode and the
+// result; the header record the name at 260 and the sizes at 524 and 528.
+namespace {
+struct FakeAce {
+    std::vector<std::string> lines;
+    size_t next = 0;
+    std::string current;
+};
+}  // namespace
+
+extern "C" HANDLE WINAPI ACEOpenArchive(unsigned char* record) {
+    const char* path = *(const char* const*)record;
+    uint32_t* mode = (uint32_t*)(record + sizeof(void*));
+    uint32_t* result = (uint32_t*)(record + sizeof(void*) + 4);
+    ArcTrace("ACEOpenArchive", "%s\t%u", path ? path : "(null)", *mode);
+    FakeArchive members;
+    int answer = 0;
+    if (!path || !ReadHeader("ACE", path, &answer, &members)) {
+        *result = 3;
+        return (HANDLE)new FakeAce;  // A handle, but the result says the open failed.
+    }
+    *result = 0;
+    FakeAce* ace = new FakeAce;
+    ace->lines = members.lines;
+    return (HANDLE)ace;
+}
+
+extern "C" int WINAPI ACEReadHeader(HANDLE handle, unsigned char* header) {
+    FakeAce* ace = (FakeAce*)handle;
+    if (ace->next >= ace->lines.size()) return 1;
+    unsigned long packed = 0, unpacked = 0;
+    char name[300] = "";
+    sscanf(ace->lines[ace->next++].c_str(), "%lu %lu %299[^\n]", &packed, &unpacked, name);
+    snprintf((char*)header + 260, 260, "%s", name);
+    *(uint32_t*)(header + 524) = (uint32_t)packed;
+    *(uint32_t*)(header + 528) = (uint32_t)unpacked;
+    ace->current = name;
+    return 0;
+}
+
+extern "C" int WINAPI ACEProcessFile(HANDLE handle, int operation, LPCSTR destination) {
+    FakeAce* ace = (FakeAce*)handle;
+    char folder[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof folder, folder);
+    ArcTrace("ACEProcessFile", "%d\t%s\t%s\t%s", operation, ace->current.c_str(),
+             destination ? destination : "(null)", folder);
+    if (operation == 2) {
+        if (FILE* file = fopen(ace->current.c_str(), "wb")) {
+            fputs("ace", file);
+            fclose(file);
+        }
+    }
+    return 0;
+}
+
+extern "C" int WINAPI ACECloseArchive(HANDLE handle) {
+    ArcTrace("ACECloseArchive", "%s", "");
+    delete (FakeAce*)handle;
+    return 0;
+}
+
+// noa.dll, C calling convention throughout.
+extern "C" BOOL __cdecl NoaCheckArchive(LPCSTR path, int mode) { return CheckOf("Noa", path, mode); }
+
+extern "C" int __cdecl NoaTestArchive(HWND owner, LPCSTR path) {
+    ArcTrace("NoaTestArchive", "%p\t%s", (void*)owner, path ? path : "(null)");
+    return 0;
+}
+
+extern "C" int __cdecl NoaOpenArchive(LPCSTR path, ArcMemberInfo* entries) {
+    ArcTrace("NoaOpenArchive", "%s", path ? path : "(null)");
+    FakeArchive archive;
+    int answer = 0;
+    if (!path || !ReadHeader("Noa", path, &answer, &archive)) return 0;
+    int count = 0;
+    while (NextMember(&archive, &entries[count]) == 0) ++count;
+    return count;
+}
+
+static int FakeResult() {
+    std::string result = Environment("FAKE_ARCHIVER_RESULT");
+    return result.empty() ? 0 : atoi(result.c_str());
+}
+
+extern "C" int __cdecl NoaExtractArchive(HWND owner, LPCSTR destination, LPCSTR path, LPCSTR list) {
+    ArcTrace("NoaExtractArchive", "%p\t%s\t%s\t%s", (void*)owner, destination ? destination : "(null)",
+             path ? path : "(null)", list ? list : "(null)");
+    return FakeResult();
+}
+
+extern "C" int __cdecl NoaMakeArchive(HWND owner, LPCSTR path, LPCSTR list) {
+    ArcTrace("NoaMakeArchive", "%p\t%s\t%s", (void*)owner, path ? path : "(null)", list ? list : "(null)");
+    return FakeResult();
+}

@@ -12,6 +12,7 @@
 #include "shellext/registration.h"
 #include "tests/instoro/instoro_test_support.h"
 #include "tests/support/dialog_robot.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/test_paths.h"
 
 static const char ChoiceCaption[] = "インストロ";
@@ -143,13 +144,18 @@ TEST_F(SetupDialogs, InstallerShowsWhatIsInstalled) {
 
         DialogRobot robot;
         BoxState shown = {};
+        std::vector<std::string> layoutFaults;
         robot.Handle(
             [&](HWND dialog) {
                 shown = ReadBoxes(dialog);
+                layoutFaults = LayoutFaults(dialog);
+                ShowWindow(dialog, SW_SHOW);
+                SaveWindowPicture(dialog, PictureFolder() + "installer_dialog.bmp");
                 return IDCANCEL;
             },
             InstallerCaption);
         EXPECT_EQ(ShowInstallerDialog(nullptr), IDCANCEL) << c.name;
+        EXPECT_TRUE(layoutFaults.empty()) << c.name << ": covered or clipped controls\n" << JoinFaults(layoutFaults);
         EXPECT_EQ(shown.formats, c.expected.formats) << c.name;
         EXPECT_EQ(shown.entries, c.expected.entries) << c.name;
         EXPECT_EQ(shown.menuItems, c.expected.menuItems) << c.name;

@@ -17,6 +17,7 @@
 #include "settings/settings.h"
 #include "tests/settings/settings_test_support.h"
 #include "tests/support/dialog_robot.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/property_sheets.h"
 
 namespace {
@@ -187,6 +188,21 @@ TEST_F(ArchiveDetail, SheetHasSixPagesWithTheirTextsAndNoApplyButton) {
     ASSERT_EQ(texts.size(), sizeof PageTexts / sizeof PageTexts[0]);
     for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i], PageTexts[i].text) << "control " << PageTexts[i].id;
     for (int i = 0; i < combos; ++i) EXPECT_EQ(items[i], PageCombos[i].items) << "combo " << PageCombos[i].id;
+}
+
+TEST_F(ArchiveDetail, EveryPageFitsItsControlsInItsFont) {
+    std::vector<std::string> faults;
+    RunSheet([&](HWND sheet) {
+        int pages = TabCtrl_GetItemCount((HWND)SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+        for (int index = 0; index < pages; ++index) {
+            HWND page = ShowSheetPage(sheet, index);
+            for (const std::string& fault : LayoutFaults(page))
+                faults.push_back("page " + std::to_string(index) + ": " + fault);
+            SaveWindowPicture(sheet, PictureFolder() + "archive_detail_page_" + std::to_string(index) + ".bmp");
+        }
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(faults.empty()) << JoinFaults(faults);
 }
 
 TEST_F(ArchiveDetail, FreshInstallationShowsTheStandardChoices) {

@@ -22,6 +22,7 @@
 #include "settings/settings_pages.h"
 #include "tests/settings/settings_test_support.h"
 #include "tests/support/dialog_robot.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/pakelo/pakelo_session.h"
 #include "tests/support/property_sheets.h"
@@ -197,6 +198,21 @@ TEST_F(MainSettingsSheetTest, PagesCarryTheirTexts) {
     ASSERT_EQ(sizeof PageTexts / sizeof PageTexts[0], shown.size());
     for (size_t i = 0; i < shown.size(); ++i)
         EXPECT_EQ(PageTexts[i].text, shown[i]) << "page " << PageTexts[i].page << ", control " << PageTexts[i].id;
+}
+
+TEST_F(MainSettingsSheetTest, EveryPageFitsItsControlsInItsFont) {
+    std::vector<std::string> faults;
+    RunSheet(
+        [&](HWND sheet) {
+            for (int index = ExtractPage; index <= KeysPage; ++index) {
+                HWND page = ShowPage(sheet, index);
+                for (const std::string& fault : LayoutFaults(page))
+                    faults.push_back("page " + std::to_string(index) + ": " + fault);
+                SaveWindowPicture(sheet, PictureFolder() + "settings_page_" + std::to_string(index) + ".bmp");
+            }
+        },
+        IDCANCEL);
+    EXPECT_TRUE(faults.empty()) << JoinFaults(faults);
 }
 
 TEST_F(MainSettingsSheetTest, CancelRewritesTheFileWithUnchangedValues) {

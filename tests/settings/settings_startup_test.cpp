@@ -2,12 +2,9 @@
 #include <windows.h>
 
 #include <cstring>
-#include <initializer_list>
 #include <string>
 
 #include "common/text.h"
-#include "drivers/component_status.h"
-#include "drivers/formats.h"
 #include "settings/settings.h"
 
 namespace {
@@ -61,43 +58,6 @@ TEST_F(SearchPathTest, FoldersAreExpandedAndAppendedInOrder) {
         for (int i = 0; i < ExtraDllFolderCount; ++i) CopyText(Settings.ExtraDllFolders[i], row.folders[i]);
         ExtendSearchPath();
         EXPECT_EQ(ProcessPath(), row.expected) << row.name;
-    }
-}
-
-class CompressFormatTest : public ::testing::Test {
-  protected:
-    void SetUp() override { memset(&ComponentStatus, 0, sizeof ComponentStatus); }
-    void TearDown() override { memset(&ComponentStatus, 0, sizeof ComponentStatus); }
-};
-
-TEST_F(CompressFormatTest, UnavailableOrReadOnlyFormatsBecomeTheFirstAvailableOne) {
-    struct Row {
-        const char* name;
-        int stored;
-        std::initializer_list<ComponentId> present;
-        int expected;
-    } rows[] = {
-        {"nothing installed", FormatLzh, {}, -1},
-        {"none chosen, LZH available", -1, {ComponentUnlha32, ComponentZip32}, FormatLzh},
-        {"ARJ cannot create", FormatArj, {ComponentUnarj32j, ComponentZip32}, FormatZip},
-        {"ISH cannot create", FormatIsh, {ComponentIsh32, ComponentTar32}, FormatTar},
-        {"ACE cannot create", FormatAce, {ComponentUnace, ComponentNoa}, FormatNoa},
-        {"ZIP needs zip32.dll, not the reader", FormatZip, {ComponentUnzip32, ComponentZip32j}, -1},
-        {"chosen format missing", FormatZip, {ComponentUnlha32}, FormatLzh},
-        {"RAR is made by the console archiver", FormatRar, {ComponentRarExe}, FormatRar},
-        {"RAR reader alone is not enough", FormatRar, {ComponentUnrar32, ComponentGcac}, FormatGca},
-        {"chosen and available stays", Format777, {ComponentUnlha32, Component777}, Format777},
-        {"YZ1 before GCA", -1, {ComponentGcac, ComponentYz1}, FormatYz1},
-        {"CAB before RAR", -1, {ComponentRarExe, ComponentCab32}, FormatCab},
-        {"plug-in format", FormatPlugin, {ComponentCab32}, FormatCab},
-        {"outside the table", 100, {}, -1},
-    };
-    for (const Row& row : rows) {
-        memset(&ComponentStatus, 0, sizeof ComponentStatus);
-        for (ComponentId id : row.present) ComponentStatus.entries[id].present = true;
-        Settings.BehaviourSettings.CompressFormat = (int8_t)row.stored;
-        ValidateCompressFormat();
-        EXPECT_EQ(Settings.BehaviourSettings.CompressFormat, row.expected) << row.name;
     }
 }
 

@@ -73,6 +73,32 @@ bool ReadWholeFile(const std::string& path, std::string* contents) {
     return true;
 }
 
+bool ReadWholeFileW(const std::wstring& path, std::string* contents) {
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file) return false;
+    contents->clear();
+    char block[65536];
+    size_t got;
+    while ((got = fread(block, 1, sizeof block, file)) > 0) contents->append(block, got);
+    fclose(file);
+    return true;
+}
+
+bool WriteWholeFileW(const std::wstring& path, const std::string& contents) {
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    if (!file) return false;
+    bool ok = fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+    return fclose(file) == 0 && ok;
+}
+
+std::wstring Widen(const std::string& ansi) {
+    if (ansi.empty()) return std::wstring();
+    int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], length);
+    return wide;
+}
+
 bool WriteWholeFile(const std::string& path, const std::string& contents) {
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) return false;
