@@ -1,7 +1,9 @@
-// The pax extended-header parser and the header field readers on any bytes.
+// The pax extended-header parser, the header field readers and the kit's
+// member-name decoder (UTF-8 marked or not) on any bytes.
 #include <cstdint>
 #include <string>
 
+#include "archivers/common/member_name.h"
 #include "archivers/tar/tar_header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TarHeaderName(data);
         TarHeaderLinkName(data);
     }
-    std::string ansi;
-    TarUtf8ToAnsi(std::string(reinterpret_cast<const char*>(data), size), &ansi);
+    ArcMemberName name;
+    ArcDecodeMemberName(reinterpret_cast<const char*>(data), size, ArcNameMark::Utf8, &name);
+    ArcDecodeMemberName(reinterpret_cast<const char*>(data), size, ArcNameMark::None, &name);
     return 0;
 }
