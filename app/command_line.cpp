@@ -67,7 +67,7 @@ static bool BuildSourceLists(HWND window, const std::vector<std::string>& files,
     for (const std::string& file : files) {
         std::string path = LongForm(file);
         if (IsFolder(path)) {
-            if (path.back() != '\\' || IsLeadByte((unsigned char)path[path.size() - 2])) path += '\\';
+            if (!EndsWithSingleByte(path.c_str(), '\\')) path += '\\';
             path += "*.*";
         }
         if (!StartsWithFolder(path, *baseFolder)) {
@@ -87,9 +87,7 @@ static bool BuildSourceLists(HWND window, const std::vector<std::string>& files,
 static bool GivenArchiveName(const std::string& folder, const std::string& firstFile, int format, char* name,
                              size_t capacity) {
     std::string result = folder;
-    if (result.empty() || result.back() != '\\' ||
-        (result.size() >= 2 && IsLeadByte((unsigned char)result[result.size() - 2])))
-        result += '\\';
+    if (!EndsWithSingleByte(result.c_str(), '\\')) result += '\\';
     std::string part = FileNamePart(firstFile.c_str());
     const char* point = FindSingleByteChar(part.c_str(), '.', 1);
     const char* extension = FormatExtension(format);

@@ -9,7 +9,7 @@ std::vector<std::string> SplitCommandTokens(const char* commandLine) {
     bool insideQuotes = false;
     for (const char* p = commandLine ? commandLine : ""; *p; ++p) {
         unsigned char c = (unsigned char)*p;
-        if (IsLeadByte(c) && p[1] != '\0') {
+        if (CharLength(p) == 2) {
             tokens.back() += p[0];
             tokens.back() += p[1];
             ++p;

@@ -117,7 +117,7 @@ static bool IsConfinedFolderPath(const char* path) {
         if (length == 0 || (length == 1 && start[0] == '.') || (length == 2 && start[0] == '.' && start[1] == '.'))
             return false;
         for (size_t i = 0; i < length; ++i) {
-            if (IsLeadByte((unsigned char)start[i]) && i + 1 < length) {
+            if (i + 1 < length && CharLength(start + i) == 2) {
                 ++i;
                 continue;
             }

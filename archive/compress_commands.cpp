@@ -12,6 +12,7 @@
 #include "archive/current_archive.h"
 #include "archive/extract.h"
 #include "common/file_utils.h"
+#include "common/outside_names.h"
 #include "common/path_utils.h"
 #include "common/text.h"
 #include "common/window_utils.h"
@@ -72,18 +73,31 @@ static bool IsFolder(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-static std::vector<std::string> DroppedPaths(HDROP files, bool* complete) {
+// The dropped paths, read wide and converted without best fit (a name the
+// code page cannot spell becomes its short name). *complete is false when a
+// path is too long; *unspellable names a path that cannot be given at all.
+static std::vector<std::string> DroppedPaths(HDROP files, bool* complete, std::wstring* unspellable) {
     std::vector<std::string> paths;
     *complete = true;
-    UINT count = DragQueryFileA(files, 0xFFFFFFFF, nullptr, 0);
+    unspellable->clear();
+    UINT count = DragQueryFileW(files, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
-        char path[MAX_PATH];
-        UINT length = DragQueryFileA(files, i, nullptr, 0);
-        if (length == 0 || length >= sizeof path) {
+        wchar_t wide[MAX_PATH];
+        UINT length = DragQueryFileW(files, i, nullptr, 0);
+        if (length == 0 || length >= MAX_PATH || DragQueryFileW(files, i, wide, MAX_PATH) != length) {
             *complete = false;
             continue;
         }
-        DragQueryFileA(files, i, path, sizeof path);
+        char path[MAX_PATH];
+        OutsideName name = OutsidePathToAnsi(wide, path, sizeof path);
+        if (name == OutsideName::Unspellable) {
+            *unspellable = wide;
+            return {};
+        }
+        if (name == OutsideName::TooLong) {
+            *complete = false;
+            continue;
+        }
         paths.push_back(path);
     }
     return paths;
@@ -136,7 +150,13 @@ static bool QuotedRelativeName(const std::string& path, const std::string& sourc
 
 void ProcessDroppedFiles(HWND window, HDROP files, const char* targetFolder) {
     bool complete;
-    std::vector<std::string> paths = DroppedPaths(files, &complete);
+    std::wstring unspellable;
+    std::vector<std::string> paths = DroppedPaths(files, &complete, &unspellable);
+    if (!unspellable.empty()) {
+        // Acting on the best-fit spelling could open or extract another file.
+        ShowUnspellableName(window, unspellable.c_str());
+        return;
+    }
     if (!complete) {
         Apologise(window, DroppedNameRefused);
         return;

@@ -31,7 +31,7 @@ static bool IsPlainComponent(const std::string& component) {
     if (lastChar == '.' || lastChar == ' ') return false;
     for (size_t i = 0; i < component.size(); ++i) {
         unsigned char c = (unsigned char)component[i];
-        if (IsLeadByte(c) && i + 1 < component.size()) {
+        if (CharLength(component.c_str() + i) == 2) {
             ++i;  // The second byte of a double-byte character is never a special one.
             continue;
         }

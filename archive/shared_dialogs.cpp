@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/path_utils.h"
 #include "common/text.h"
 #include "common/window_utils.h"
 #include "resources/pakelo/resource_ids.h"
@@ -165,14 +166,7 @@ static void FinishAskText(HWND dialog, AskTextState* state, int button) {
         // in the first half of a double-byte character.
         GetDlgItemTextA(dialog, IDC_SHARED_EDIT, state->buffer, (int)state->limit);
         state->buffer[state->limit - 1] = '\0';
-        size_t whole = 0, length = strlen(state->buffer);
-        while (whole < length) {
-            unsigned char c = (unsigned char)state->buffer[whole];
-            size_t width = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
-            if (whole + width > length) break;
-            whole += width;
-        }
-        state->buffer[whole] = '\0';
+        state->buffer[WholeCharacterPrefix(state->buffer, strlen(state->buffer))] = '\0';
     }
     // A masked answer is not left behind in the control's memory.
     if (state->masked) SetDlgItemTextA(dialog, IDC_SHARED_EDIT, "");

@@ -52,7 +52,8 @@ static bool IsPlainFileName(const char* name) {
     for (const char* p = name; *p != '\0'; ++p) {
         unsigned char c = (unsigned char)*p;
         if (IsLeadByte(c)) {
-            if (p[1] == '\0') return false;
+            // A lead byte without a valid second byte is no character at all.
+            if (CharLength(p) != 2) return false;
             ++p;  // A second byte may be 0x5C or 0x7C and is part of the character.
             continue;
         }
@@ -72,7 +73,7 @@ static void DummyFilePath(const char* folder, const char* namePart, const char* 
     char standIn[2 + TypeExtensionSlotSize] = "_";
     AppendText(standIn, extension);
     for (char* p = standIn; *p != '\0'; ++p) {
-        if (IsLeadByte((unsigned char)*p) && p[1] != '\0') {
+        if (CharLength(p) == 2) {
             ++p;
             continue;
         }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/outside_names.h"
 #include "common/path_utils.h"
 #include "common/text.h"
 
@@ -17,13 +18,6 @@ static bool EndsWithSeparator(const std::string& path) {
     const char* separator = FindSeparator(path.c_str(), 1);
     return separator && separator[1] == '\0';
 }
-
-static std::string JoinPath(const std::string& folder, const char* name) {
-    if (folder.empty() || EndsWithSeparator(folder)) return folder + name;
-    return folder + "\\" + name;
-}
-
-static bool IsDotName(const char* name) { return name[0] == '.'; }
 
 static std::string CurrentDirectory() {
     char buffer[MAX_PATH];
@@ -71,71 +65,93 @@ void MakeFolderPath(const char* path) {
 
 // A junction or symbolic link to a folder is removed or skipped as a link: its
 // target is somebody else's folder.
-static bool IsLinkedFolder(const WIN32_FIND_DATAA& found) {
+static bool IsLinkedFolder(const WIN32_FIND_DATAW& found) {
     return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-int DeleteTree(const char* folder) {
-    if (!SetCurrentDirectoryA(folder)) return 0;
+// The folder helpers walk with the wide calls: extracted members may carry
+// names the ANSI code page cannot spell, and the ANSI search reports those as
+// best-fit look-alikes (résumé.txt as resume.txt), which would delete or copy
+// some other file.
+static std::wstring CurrentDirectoryW() {
+    wchar_t buffer[MAX_PATH];
+    DWORD length = GetCurrentDirectoryW(MAX_PATH, buffer);
+    if (length == 0 || length >= MAX_PATH) return std::wstring();
+    return std::wstring(buffer, length);
+}
+
+static std::wstring JoinPathW(const std::wstring& folder, const wchar_t* name) {
+    if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') return folder + L"\\" + name;
+    return folder + name;
+}
+
+static int DeleteTreeW(const wchar_t* folder) {
+    if (!SetCurrentDirectoryW(folder)) return 0;
     // The folder is removed by its full name after leaving it, so that a relative
     // name with several components still reaches it from the parent.
-    std::string fullName = CurrentDirectory();
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA("*.*", &found);
+    std::wstring fullName = CurrentDirectoryW();
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(L"*.*", &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (IsDotName(found.cFileName)) continue;
+                if (found.cFileName[0] == L'.') continue;
                 if (IsLinkedFolder(found)) {
-                    RemoveDirectoryA(found.cFileName);
+                    RemoveDirectoryW(found.cFileName);
                 } else {
-                    DeleteTree(found.cFileName);
-                    SetCurrentDirectoryA(fullName.c_str());
+                    DeleteTreeW(found.cFileName);
+                    SetCurrentDirectoryW(fullName.c_str());
                 }
             } else {
-                SetFileAttributesA(found.cFileName, FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(found.cFileName);
+                SetFileAttributesW(found.cFileName, FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(found.cFileName);
             }
-        } while (FindNextFileA(search, &found));
+        } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    SetCurrentDirectoryA("..");
+    SetCurrentDirectoryW(L"..");
     if (fullName.empty()) return 0;
-    return RemoveDirectoryA(fullName.c_str()) ? 1 : 0;
+    return RemoveDirectoryW(fullName.c_str()) ? 1 : 0;
 }
+
+int DeleteTree(const char* folder) { return DeleteTreeW(AnsiToWide(folder).c_str()); }
 
 // The full form of `path` as seen from the current directory, or the path
 // itself when it cannot be resolved.
-static std::string FullPath(const char* path) {
-    char buffer[MAX_PATH];
-    DWORD length = GetFullPathNameA(path, MAX_PATH, buffer, nullptr);
+static std::wstring FullPathW(const std::wstring& path) {
+    wchar_t buffer[MAX_PATH];
+    DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, buffer, nullptr);
     if (length == 0 || length >= MAX_PATH) return path;
-    return std::string(buffer, length);
+    return std::wstring(buffer, length);
+}
+
+static void CopyTreeW(const wchar_t* source, const std::wstring& destinationFolder) {
+    // A relative destination means the same folder after entering the source.
+    std::wstring destination = FullPathW(destinationFolder);
+    if (!SetCurrentDirectoryW(source)) return;
+    // Each sub-folder's copy ends in that sub-folder; coming back by the full
+    // name (rather than "..") keeps this level right even when entering failed.
+    std::wstring here = CurrentDirectoryW();
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(L"*.*", &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        std::wstring target = JoinPathW(destination, found.cFileName);
+        if (target.size() >= MAX_PATH) continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (found.cFileName[0] == L'.' || IsLinkedFolder(found)) continue;
+            CreateDirectoryW(target.c_str(), nullptr);
+            CopyTreeW(found.cFileName, target);
+            SetCurrentDirectoryW(here.c_str());
+        } else {
+            CopyFileW(found.cFileName, target.c_str(), FALSE);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 void CopyTree(const char* source, const char* destinationFolder) {
-    // A relative destination means the same folder after entering the source.
-    std::string destination = FullPath(destinationFolder);
-    if (!SetCurrentDirectoryA(source)) return;
-    // Each sub-folder's copy ends in that sub-folder; coming back by the full
-    // name (rather than "..") keeps this level right even when entering failed.
-    std::string here = CurrentDirectory();
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA("*.*", &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string target = JoinPath(destination, found.cFileName);
-        if (!FitsPath(target)) continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (IsDotName(found.cFileName) || IsLinkedFolder(found)) continue;
-            CreateDirectoryA(target.c_str(), nullptr);
-            CopyTree(found.cFileName, target.c_str());
-            SetCurrentDirectoryA(here.c_str());
-        } else {
-            CopyFileA(found.cFileName, target.c_str(), FALSE);
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    CopyTreeW(AnsiToWide(source).c_str(), AnsiToWide(destinationFolder));
 }
 
 void CopyFolder(const char* source, const char* destination) {
@@ -172,12 +188,12 @@ static bool NextListName(const char** cursor, std::string* name) {
     const char* end;
     if (*p == '"') {
         start = ++p;
-        while (*p != '\0' && *p != '"') p += (IsLeadByte((unsigned char)*p) && p[1] != '\0') ? 2 : 1;
+        while (*p != '\0' && *p != '"') p += CharLength(p);
         end = p;
         if (*p == '"') ++p;
     } else {
         start = p;
-        while (*p != '\0' && *p != ' ') p += (IsLeadByte((unsigned char)*p) && p[1] != '\0') ? 2 : 1;
+        while (*p != '\0' && *p != ' ') p += CharLength(p);
         end = p;
     }
     name->assign(start, (size_t)(end - start));

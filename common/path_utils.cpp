@@ -3,21 +3,50 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
+#include "common/outside_names.h"
 #include "common/text.h"
 
 int IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC) ? 1 : 0; }
+
+int IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F ? 1 : 0; }
+
+size_t CharLength(const char* p) {
+    if (*p == '\0') return 0;
+    // A lead byte takes only a valid second byte with it: a "/" or "\" after a
+    // lead byte (bytes of UTF-8 text put 0x84 before "/") stays a character of
+    // its own.
+    return IsLeadByte((unsigned char)p[0]) && IsTrailByte((unsigned char)p[1]) ? 2 : 1;
+}
+
+size_t WholeCharacterPrefix(const char* text, size_t length) {
+    size_t whole = 0;
+    while (whole < length) {
+        unsigned char c = (unsigned char)text[whole];
+        if (IsLeadByte(c)) {
+            // A lead byte in the last place lost its second byte to the cut.
+            if (whole + 1 >= length) break;
+            whole += IsTrailByte((unsigned char)text[whole + 1]) ? 2 : 1;
+            continue;
+        }
+        whole += 1;
+    }
+    return whole;
+}
 
 const char* FindSingleByteChar(const char* text, char c, int last) {
     const char* found = nullptr;
     for (const char* p = text; *p != '\0'; ++p) {
         if (IsLeadByte((unsigned char)*p)) {
-            // The second byte belongs to the character and is never compared; a
-            // lead byte directly before the terminator ends the string.
+            // A lead byte directly before the terminator ends the string; the
+            // second byte of a character belongs to it and is never compared.
             if (p[1] == '\0') break;
-            ++p;
-            continue;
+            if (IsTrailByte((unsigned char)p[1])) {
+                ++p;
+                continue;
+            }
         }
         if (*p == c) {
             found = p;
@@ -58,8 +87,7 @@ int GetExtension(const char* name, char* destination, size_t capacity) {
     // Only single-byte capitals are made small: a second byte of a double-byte
     // character can lie in the range 'A' to 'Z' too.
     for (char* p = destination; *p != '\0'; ++p) {
-        if (IsLeadByte((unsigned char)*p)) {
-            if (p[1] == '\0') break;
+        if (CharLength(p) == 2) {
             ++p;
         } else if (*p >= 'A' && *p <= 'Z') {
             *p = (char)(*p - 'A' + 'a');
@@ -72,14 +100,13 @@ int GetExtension(const char* name, char* destination, size_t capacity) {
 // nullptr for the empty string.
 static const char* LastCharacter(const char* text) {
     const char* lastStart = nullptr;
-    for (const char* p = text; *p != '\0'; ++p) {
-        lastStart = p;
-        if (IsLeadByte((unsigned char)*p)) {
-            if (p[1] == '\0') break;
-            ++p;
-        }
-    }
+    for (const char* p = text; *p != '\0'; p += CharLength(p)) lastStart = p;
     return lastStart;
+}
+
+bool EndsWithSingleByte(const char* text, char c) {
+    const char* last = LastCharacter(text);
+    return last && *last == c && CharLength(last) == 1;
 }
 
 bool AddTrailingBackslash(char* path, size_t capacity) {
@@ -109,12 +136,15 @@ int32_t ParseDecimal(const char* text) {
 }
 
 // The name the file system reports for `path`, or false when it does not exist.
+// The search is wide: the ANSI one reports a long name the code page cannot
+// spell as its best-fit look-alike (résumé.zip as resume.zip), another file.
+// Such a component keeps the form it was given in (its short name).
 static bool LookUpName(const std::string& path, std::string* name) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(AnsiToWide(path.c_str()).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return false;
     FindClose(search);
-    *name = found.cFileName;
+    if (!WideToAnsiExact(found.cFileName, wcslen(found.cFileName), name)) *name = FileNamePart(path.c_str());
     return true;
 }
 

@@ -4,13 +4,19 @@
 #include <cstring>
 
 static bool IsShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+static bool IsShiftJisTrail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 // Cuts `text` (of `length` bytes) so that it does not end in half a double-byte
 // character, and returns the new length.
 static size_t WholeCharacterLength(const char* text, size_t length) {
     size_t position = 0;
     while (position < length) {
-        size_t width = IsShiftJisLead((unsigned char)text[position]) ? 2 : 1;
+        // A lead byte in the last place may have lost its second byte to the cut
+        // and is dropped; elsewhere it pairs only with a valid second byte.
+        unsigned char c = (unsigned char)text[position];
+        size_t width = 1;
+        if (IsShiftJisLead(c) && (position + 1 == length || IsShiftJisTrail((unsigned char)text[position + 1])))
+            width = 2;
         if (position + width > length) break;
         position += width;
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/file_utils.h"
+#include "common/outside_names.h"
 #include "common/path_utils.h"
 #include "common/text.h"
 #include "settings/settings.h"
@@ -71,36 +72,86 @@ int FormatMultipleSelection(const char* buffer, size_t bufferSize, size_t nameOf
     return 1;
 }
 
+// The chosen names in the ANSI code page, in the dialog's own layout (the
+// folder, a zero, each name with its zero, a final zero) with the offset of the
+// first name. Each name is converted exactly or by its short name; false, after
+// the message naming it, when a name has neither.
+static bool AnsiSelection(HWND owner, const wchar_t* files, size_t size, size_t offset, int multiple,
+                          std::string* ansi, size_t* ansiOffset) {
+    std::string converted;
+    if (!multiple || offset == 0 || files[offset - 1] != L'\0') {
+        // One full path, the name starting at `offset`.
+        if (OutsidePathToAnsi(std::wstring(files), &converted) == OutsideName::Unspellable) {
+            ShowUnspellableName(owner, files);
+            return false;
+        }
+        *ansi = converted + std::string(2, '\0');
+        *ansiOffset = (size_t)(FileNamePart(ansi->c_str()) - ansi->c_str());
+        return true;
+    }
+    std::wstring folder(files);
+    if (OutsidePathToAnsi(folder, &converted) == OutsideName::Unspellable) {
+        ShowUnspellableName(owner, folder.c_str());
+        return false;
+    }
+    *ansi = converted + '\0';
+    *ansiOffset = ansi->size();
+    for (size_t position = offset; position < size && files[position] != L'\0';) {
+        std::wstring name(files + position);
+        position += name.size() + 1;
+        if (!WideToAnsiExact(name.data(), name.size(), &converted)) {
+            // The short name of the file, in the folder as chosen.
+            std::wstring full = folder + (folder.empty() || folder.back() == L'\\' ? L"" : L"\\") + name;
+            std::string shortPath;
+            if (OutsidePathToAnsi(full, &shortPath) != OutsideName::ShortName) {
+                ShowUnspellableName(owner, full.c_str());
+                return false;
+            }
+            converted = FileNamePart(shortPath.c_str());
+        }
+        *ansi += converted + '\0';
+    }
+    *ansi += '\0';
+    return true;
+}
+
 int OpenFilesDialog(HWND owner, const char* title, char* destination, size_t capacity, int mustExist,
                     int archiveFilter, int multiple, int startOnDesktop) {
-    static const char archiveFilterText[] =
-        "対応書庫\0*.lzh;*.zip;*.cab;*.rar;*.tar;*.taz;*.gz;*.tgz;*.arj;*.ish;*.yz1;*.ace;*.gca;*.noa;*.777\0"
-        "すべてのファイル\0*.*\0";
-    static const char allFilesText[] = "すべてのファイル\0*.*\0";
+    static const wchar_t archiveFilterText[] =
+        L"対応書庫\0*.lzh;*.zip;*.cab;*.rar;*.tar;*.taz;*.gz;*.tgz;*.arj;*.ish;*.yz1;*.ace;*.gca;*.noa;*.777\0"
+        L"すべてのファイル\0*.*\0";
+    static const wchar_t allFilesText[] = L"すべてのファイル\0*.*\0";
     const size_t fileBufferSize = 2048;
-    char files[fileBufferSize];
+    wchar_t files[fileBufferSize];
     memset(files, 0, sizeof files);
     char desktop[MAX_PATH];
     desktop[0] = '\0';
     if (startOnDesktop) GetSpecialFolderPath(desktop, sizeof desktop, CSIDL_DESKTOP);
+    std::wstring wideTitle = AnsiToWide(title ? title : "");
+    std::wstring initialFolder = AnsiToWide(desktop);
 
-    OPENFILENAMEA dialog = {};
+    // The wide dialog: its ANSI form would hand back best-fit look-alikes of
+    // names the code page cannot spell.
+    OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = archiveFilter ? archiveFilterText : allFilesText;
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = files;
     dialog.nMaxFile = fileBufferSize;
-    dialog.lpstrTitle = title;
-    dialog.lpstrInitialDir = desktop[0] != '\0' ? desktop : nullptr;
+    dialog.lpstrTitle = title ? wideTitle.c_str() : nullptr;
+    dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
     dialog.Flags = OFN_HIDEREADONLY | OFN_EXPLORER;
     if (mustExist) dialog.Flags |= OFN_FILEMUSTEXIST;
     if (multiple) dialog.Flags |= OFN_ALLOWMULTISELECT;
-    if (!GetOpenFileNameA(&dialog)) return 0;
+    if (!GetOpenFileNameW(&dialog)) return 0;
 
-    if (multiple) return FormatMultipleSelection(files, sizeof files, dialog.nFileOffset, destination, capacity);
-    if (strnlen(files, sizeof files) >= capacity) return 0;
-    CopyText(destination, capacity, files);
+    std::string ansi;
+    size_t offset = 0;
+    if (!AnsiSelection(owner, files, fileBufferSize, dialog.nFileOffset, multiple, &ansi, &offset)) return 0;
+    if (multiple) return FormatMultipleSelection(ansi.data(), ansi.size(), offset, destination, capacity);
+    if (strlen(ansi.c_str()) >= capacity) return 0;
+    CopyText(destination, capacity, ansi.c_str());
     return 1;
 }
 

@@ -28,7 +28,7 @@ bool QuoteConsoleArgument(const char* argument, char* destination, size_t capaci
     bool ok = Put(destination, capacity, &used, '"');
     size_t backslashes = 0;
     for (const unsigned char* p = (const unsigned char*)argument; ok && *p; ++p) {
-        if (IsLeadByte(*p) && p[1]) {
+        if (CharLength((const char*)p) == 2) {
             // A whole double-byte character: its second byte may be 0x5C.
             ok = PutBackslashes(destination, capacity, &used, backslashes) &&
                  Put(destination, capacity, &used, (char)p[0]) &&
@@ -144,7 +144,16 @@ int32_t ConsoleRunner(HWND owner, const char* toolPath, const ConsoleArguments& 
 
     char capturePath[MAX_PATH];
     ConsoleCaptureFilePath(capturePath, sizeof capturePath);
+    // The capture file of the run before may still be on its way out (a
+    // deletion completes when the last handle of the ended tool is gone):
+    // a few short retries, then the run goes on without a capture.
     HANDLE capture = OpenInheritable(capturePath, GENERIC_WRITE, CREATE_ALWAYS);
+    for (int retry = 0; capture == INVALID_HANDLE_VALUE && retry < 20; ++retry) {
+        Sleep(25);
+        capture = OpenInheritable(capturePath, GENERIC_WRITE, CREATE_ALWAYS);
+    }
+    const bool captured = capture != INVALID_HANDLE_VALUE;
+    if (!captured) capture = OpenInheritable("NUL", GENERIC_WRITE, OPEN_EXISTING);
     // The tool gets an empty input: a tool that asks a question reads the end
     // of its input and goes on instead of waiting for an answer nobody can see.
     HANDLE input = OpenInheritable("NUL", GENERIC_READ, OPEN_EXISTING);
@@ -167,7 +176,7 @@ int32_t ConsoleRunner(HWND owner, const char* toolPath, const ConsoleArguments& 
     if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
     if (!started) {
         if (capture != INVALID_HANDLE_VALUE) CloseHandle(capture);
-        DeleteFileA(capturePath);
+        if (captured) DeleteFileA(capturePath);
         SetCursor(LoadCursor(nullptr, IDC_ARROW));
         ReportMissingComponent(owner, failureName);
         return 1;
@@ -177,10 +186,10 @@ int32_t ConsoleRunner(HWND owner, const char* toolPath, const ConsoleArguments& 
     CloseHandle(process.hProcess);
     CloseHandle(capture);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    if (ShowResultWanted()) {
+    if (captured && ShowResultWanted()) {
         char text[OutputBufferSize];
         ShowResultText(owner, text, sizeof text, capturePath);
     }
-    DeleteFileA(capturePath);
+    if (captured) DeleteFileA(capturePath);
     return 0;
 }

@@ -94,28 +94,53 @@ int32_t RarDriver::Compress(const char* archivePath, const char* memberList) {
     return result;
 }
 
+// A file that already has the program's name beside the archive belongs to
+// the user when the program is made for another folder: it is moved aside
+// under a free name for the run and put back afterwards, so that Rar.exe's
+// program does not replace it.
+static bool MoveAside(const char* path, char* aside, size_t capacity) {
+    aside[0] = '\0';
+    if (!FileExists(path)) return true;
+    for (int number = 0; number < 100; ++number) {
+        if (!FormatText(aside, capacity, "%s.%d.keep", path, number)) break;
+        if (!FileExists(aside) && MoveFileA(path, aside)) return true;
+    }
+    aside[0] = '\0';
+    return false;
+}
+
+static void PutBack(const char* aside, const char* path) {
+    if (aside[0]) MoveFileExA(aside, path, MOVEFILE_REPLACE_EXISTING);
+}
+
 int32_t RarDriver::MakeSfx(const char* archivePath, const char* destinationFolder) {
     if (!ComponentPresent(ComponentDefaultSfx)) return 1;
+    // Rar.exe writes the program beside the archive, named like it with "exe".
+    char program[MAX_PATH];
+    char archiveFolder[MAX_PATH];
+    char target[MAX_PATH];
+    if (!CopyText(program, archivePath) || !WithExtension(program, sizeof program, "exe") ||
+        !CopyText(archiveFolder, archivePath))
+        return 1;
+    *FileNamePart(archiveFolder) = '\0';
+    const bool inPlace = SameFolder(archiveFolder, destinationFolder);
+    if (!inPlace && (!CopyText(target, destinationFolder) || !AddTrailingBackslash(target, sizeof target) ||
+                     !AppendText(target, FileNamePart(program))))
+        return 1;
+    char aside[MAX_PATH + 16];
+    if (!inPlace && !MoveAside(program, aside, sizeof aside)) return 1;
+
     ConsoleArguments arguments;
     StartConsoleArguments(&arguments);
     AddConsoleArgument(&arguments, "s");
     AddConsoleArgument(&arguments, archivePath);
-    if (ConsoleRunner(owner, toolPath, arguments, "Rar.exe(or Default.sfx)") != 0) return 1;
+    int32_t result = ConsoleRunner(owner, toolPath, arguments, "Rar.exe(or Default.sfx)");
+    if (inPlace) return result == 0 && FileExists(program) ? 0 : 1;
 
-    // Rar.exe writes the program beside the archive, named like it with "exe".
-    char program[MAX_PATH];
-    if (!CopyText(program, archivePath) || !WithExtension(program, sizeof program, "exe")) return 1;
-    char archiveFolder[MAX_PATH];
-    CopyText(archiveFolder, archivePath);
-    *FileNamePart(archiveFolder) = '\0';
-    if (SameFolder(archiveFolder, destinationFolder)) return FileExists(program) ? 0 : 1;
-    char target[MAX_PATH];
-    if (!CopyText(target, destinationFolder) || !AddTrailingBackslash(target, sizeof target) ||
-        !AppendText(target, FileNamePart(program)))
-        return 1;
-    if (!CopyFileA(program, target, FALSE)) return 1;
-    DeleteFileA(program);
-    return 0;
+    bool moved = result == 0 && FileExists(program) && CopyFileA(program, target, FALSE);
+    if (moved) DeleteFileA(program);
+    PutBack(aside, program);
+    return moved ? 0 : 1;
 }
 
 void RarDriver::DeleteMembers(const char* archivePath, const char* memberList) {}

@@ -30,13 +30,7 @@ bool ReadCaptureFile(const char* path, char* text, size_t capacity, bool* cut) {
     CloseHandle(file);
     if (*cut) {
         // Do not end on the first half of a double-byte character.
-        size_t whole = 0;
-        while (whole < used) {
-            size_t width = IsLeadByte((unsigned char)text[whole]) ? 2 : 1;
-            if (whole + width > used) break;
-            whole += width;
-        }
-        used = whole;
+        used = WholeCharacterPrefix(text, used);
     }
     text[used] = '\0';
     return true;

@@ -8,7 +8,6 @@
 
 static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-static bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 static char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
 
@@ -78,8 +77,8 @@ static bool StartMatches(const char* pattern, size_t length, const char* name, s
     while (i < length) {
         char a = pattern[i], b = name[i];
         if (b == '\0') return false;
-        if (IsLeadByte((unsigned char)a)) {
-            if (i + 1 >= length || a != b || pattern[i + 1] != name[i + 1]) return false;
+        if (i + 1 < length && CharLength(pattern + i) == 2) {
+            if (a != b || pattern[i + 1] != name[i + 1]) return false;
             i += 2;
             continue;
         }

@@ -122,13 +122,7 @@ void ReadMarkedString(HANDLE file, char* destination, size_t capacity) {
     destination[length] = '\0';
     if (cut) {
         // Do not keep the first half of a double-byte character that was cut.
-        size_t whole = 0;
-        while (whole < length) {
-            size_t width = IsLeadByte((unsigned char)destination[whole]) ? 2 : 1;
-            if (whole + width > length) break;
-            whole += width;
-        }
-        destination[whole] = '\0';
+        destination[WholeCharacterPrefix(destination, length)] = '\0';
     }
 }
 
@@ -166,7 +160,7 @@ static void AppendMarkedString(std::string* out, const char* text, size_t capaci
     size_t written = 0;
     for (size_t i = 0; i < length; ++i) {
         char c = text[i];
-        if (IsLeadByte((unsigned char)c) && i + 1 < length) {
+        if (i + 1 < length && CharLength(text + i) == 2) {
             out->append(text + i, 2);
             written += 2;
             ++i;

@@ -26,7 +26,8 @@ bool IsPlainExtension(const char* extension) {
     for (const unsigned char* c = (const unsigned char*)extension + 1; *c; c++, length++) {
         if (*c < 0x20 || *c == '\\') return false;
         if (IsLeadByte(*c)) {
-            if (c[1] == '\0') return false;
+            // A lead byte needs a valid second byte after it to be a character.
+            if (CharLength((const char*)c) != 2) return false;
             c++;
             length++;
         }

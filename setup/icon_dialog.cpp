@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include "common/outside_names.h"
 #include "common/text.h"
 #include "resources/instoro/resource_ids.h"
 #include "setup/associations.h"
@@ -62,17 +63,25 @@ static void DrawIconItem(HWND dialog, const DRAWITEMSTRUCT* item) {
 }
 
 static void BrowseForIconFile(HWND dialog) {
-    char file[MAX_PATH];
-    GetDlgItemTextA(dialog, IDC_ICON_FILE, file, sizeof file);
-    OPENFILENAMEA choice = {};
+    char current[MAX_PATH];
+    GetDlgItemTextA(dialog, IDC_ICON_FILE, current, sizeof current);
+    wchar_t file[MAX_PATH];
+    lstrcpynW(file, AnsiToWide(current).c_str(), MAX_PATH);
+    // The wide dialog, and its answer taken only as an exact ANSI name or the
+    // file's short name: the ANSI dialog would hand back a best-fit look-alike.
+    OPENFILENAMEW choice = {};
     choice.lStructSize = sizeof choice;
     choice.hwndOwner = dialog;
-    choice.lpstrFilter = "アイコン取れそなファイル\0*.ico;*.exe;*.dll\0すべてのファイル\0*.*\0";
+    choice.lpstrFilter = L"アイコン取れそなファイル\0*.ico;*.exe;*.dll\0すべてのファイル\0*.*\0";
     choice.lpstrFile = file;
-    choice.nMaxFile = sizeof file;
-    choice.lpstrTitle = "アイコンの含まれているファイルを選択してください";
+    choice.nMaxFile = MAX_PATH;
+    choice.lpstrTitle = L"アイコンの含まれているファイルを選択してください";
     choice.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-    if (GetOpenFileNameA(&choice)) FillIconList(dialog, file);
+    if (!GetOpenFileNameW(&choice)) return;
+    char chosen[MAX_PATH];
+    OutsideName name = OutsidePathToAnsi(file, chosen, sizeof chosen);
+    if (name == OutsideName::Unspellable) ShowUnspellableName(dialog, file);
+    else if (name != OutsideName::TooLong) FillIconList(dialog, chosen);
 }
 
 static void StoreChosenIcon(HWND dialog) {

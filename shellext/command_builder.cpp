@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "common/outside_names.h"
 #include "common/path_utils.h"
 #include "common/text.h"
 #include "shellext/registry_tools.h"
@@ -82,26 +83,45 @@ bool AppendCompressPart(char* line, int placeRule, int action, const char* targe
     return action != ActionMain || AppendDestination(line, targetFolder);
 }
 
-bool BuildCommandLine(const SelectionList& selection, const char* program, int verb, int placeRule, int action,
-                      const char* targetFolder, const ExtractOptions& extract, const CompressOptions& compress,
-                      char* line) {
+enum class Built { Ok, Failed, TooLong, Unspellable };
+
+// One file of the selection, or why it cannot be named.
+Built ReadFile(const SelectionList& selection, UINT index, char* path, size_t capacity, std::wstring* refused) {
+    std::wstring wide;
+    switch (ReadSelectionFile(selection, index, path, capacity, &wide)) {
+    case SelectionRead::Ok: return Built::Ok;
+    case SelectionRead::Unspellable: *refused = wide; return Built::Unspellable;
+    case SelectionRead::TooLong: break;
+    }
+    return Built::Failed;
+}
+
+Built BuildCommandLine(const SelectionList& selection, const char* program, int verb, int placeRule, int action,
+                       const char* targetFolder, const ExtractOptions& extract, const CompressOptions& compress,
+                       char* line, std::wstring* refused) {
     line[0] = '\0';
     // The program's path goes in quotes too: it is stored unquoted and may
     // hold blanks.
-    if (HasQuote(program) || !FormatText(line, CommandLineCapacity, "\"%s\"", program)) return false;
+    if (HasQuote(program) || !FormatText(line, CommandLineCapacity, "\"%s\"", program)) return Built::Failed;
     char sourceFolder[MAX_PATH];
-    if (!SelectionFile(selection, 0, sourceFolder, sizeof sourceFolder)) return false;
+    Built read = ReadFile(selection, 0, sourceFolder, sizeof sourceFolder, refused);
+    if (read != Built::Ok) return read;
     char* lastBackslash = FindSingleByteChar(sourceFolder, '\\', 1);
     if (lastBackslash) *lastBackslash = '\0';
     bool built = verb == LaunchExtract
                      ? AppendExtractPart(line, placeRule, action, targetFolder, sourceFolder, extract)
                      : AppendCompressPart(line, placeRule, action, targetFolder, sourceFolder, compress);
-    if (!built) return false;
+    if (!built) return Built::Failed;
     for (UINT i = 0; i < selection.count; i++) {
         char path[MAX_PATH];
-        if (!SelectionFile(selection, i, path, sizeof path) || !AppendQuoted(line, "", path)) return false;
+        read = ReadFile(selection, i, path, sizeof path, refused);
+        if (read != Built::Ok) return read;
+        if (HasQuote(path)) return Built::Failed;
+        if (!AppendQuoted(line, "", path)) return Built::TooLong;
     }
-    return true;
+    // Windows takes at most 32,767 characters, the terminator included.
+    if (strlen(line) >= MaxCommandLineLength) return Built::TooLong;
+    return Built::Ok;
 }
 
 }  // namespace
@@ -115,13 +135,24 @@ bool LaunchMainProgram(IDataObject* dataObject, int verb, int placeRule, int act
     char* line = new (std::nothrow) char[CommandLineCapacity];
     if (line && ReadRegistryText(HKEY_CLASSES_ROOT, "Pakelo", "path", program, sizeof program) && program[0]) {
         LoadShelltyOptions();
-        if (BuildCommandLine(selection, program, verb, placeRule, action, targetFolder ? targetFolder : "", *extract,
-                             *compress, line))
-            started = StartPakelo(program, line);
+        std::wstring refused;
+        Built built = BuildCommandLine(selection, program, verb, placeRule, action, targetFolder ? targetFolder : "",
+                                       *extract, *compress, line, &refused);
+        // A refused selection says why: doing nothing would look like a lost click.
+        if (built == Built::Ok) started = StartPakelo(program, line);
+        else if (built == Built::Unspellable) ShowUnspellableName(nullptr, refused.c_str());
+        else if (built == Built::TooLong) ShowSelectionTooLarge(nullptr);
     }
     delete[] line;
     CloseSelection(&selection);
     return started;
+}
+
+void ShowSelectionTooLarge(HWND owner) {
+    MessageBoxW(owner,
+                L"選択したファイルが多すぎて、1つのコマンドラインに収まりません（32,767文字まで）。\n"
+                L"選ぶファイルを減らして、何回かに分けてください。",
+                L"お詫び", MB_OK | MB_ICONINFORMATION);
 }
 
 bool StartDetachedProgram(const char* program, char* commandLine, HANDLE* process) {

@@ -21,6 +21,8 @@ const int ActionRecompress = 2;
 
 // The buffer the whole command line is built in, Pakelo's quoted path included.
 const size_t CommandLineCapacity = 65536;
+// The longest command line Windows starts a program with, without its terminator.
+const size_t MaxCommandLineLength = 32767;
 
 // Builds Pakelo's command line for the data object's files and starts Pakelo
 // with it. Pakelo's path is the value "path" of HKEY_CLASSES_ROOT\Pakelo. All
@@ -29,8 +31,10 @@ const size_t CommandLineCapacity = 65536;
 // LaunchExtract or (any other value) LaunchCompress. Nothing is started, and
 // false is returned, when there are no files, no path, a path or folder that
 // holds a double quote (it would end its quotes and change the command), a file
-// path too long to read whole, a command line that does not fit, or when the
-// program cannot be started.
+// path too long to read whole, a command line that does not fit (over 32,767
+// characters: a message says so), a file whose name the ANSI code page cannot
+// spell and that has no short name (a message names it), or when the program
+// cannot be started.
 bool LaunchMainProgram(IDataObject* dataObject, int verb, int placeRule, int action, const char* targetFolder,
                        const ExtractOptions* extract, const CompressOptions* compress);
 
@@ -42,3 +46,5 @@ extern PakeloStarter StartPakelo;
 // The real start; `process`, when not null, receives the process handle, which
 // the caller then closes.
 bool StartDetachedProgram(const char* program, char* commandLine, HANDLE* process);
+// The message for a selection too large for one command line.
+void ShowSelectionTooLarge(HWND owner);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <new>
 
+#include "common/outside_names.h"
 #include "shellext/command_builder.h"
 #include "shellext/context_menu.h"
 #include "shellext/library_state.h"
@@ -85,6 +86,10 @@ HRESULT STDMETHODCALLTYPE QueryContextMenu(IContextMenu* self, HMENU menu, UINT 
 HRESULT STDMETHODCALLTYPE InvokeCommand(IContextMenu* self, CMINVOKECOMMANDINFO* info) {
     if (!info) return E_INVALIDARG;
     ShelltyHandler* handler = HandlerOf(self);
+    if (handler->targetUnspellable[0] != L'\0' && ActiveClass == 2) {
+        ShowUnspellableName(info->hwnd, handler->targetUnspellable);
+        return E_INVALIDARG;
+    }
     return InvokeShelltyCommand(handler->dataObject, handler->targetFolder, info->lpVerb);
 }
 HRESULT STDMETHODCALLTYPE GetCommandString(IContextMenu* self, UINT_PTR command, UINT type, UINT* reserved,
@@ -99,8 +104,14 @@ HRESULT STDMETHODCALLTYPE GetCommandString(IContextMenu* self, UINT_PTR command,
 HRESULT STDMETHODCALLTYPE Initialize(IShellExtInit* self, PCIDLIST_ABSOLUTE folder, IDataObject* dataObject,
                                      HKEY progIdKey) {
     ShelltyHandler* handler = HandlerOf(self);
+    // The folder is read wide and taken only when its name survives the code
+    // page (or its short name does): a best-fit look-alike is another folder.
+    wchar_t wide[MAX_PATH] = L"";
     char path[MAX_PATH] = "";
-    if (!folder || !SHGetPathFromIDListA(folder, path)) path[0] = '\0';
+    handler->targetUnspellable[0] = L'\0';
+    if (folder && SHGetPathFromIDListW(folder, wide) &&
+        OutsidePathToAnsi(wide, path, sizeof path) == OutsideName::Unspellable)
+        lstrcpynW(handler->targetUnspellable, wide, MAX_PATH);
     lstrcpynA(handler->targetFolder, path, sizeof handler->targetFolder);
     if (handler->dataObject) IDataObject_Release(handler->dataObject);
     handler->dataObject = dataObject;

@@ -19,6 +19,9 @@ struct ShelltyHandler {
     int32_t refCount;
     IDataObject* dataObject;         // Owned with one reference; null until Initialize.
     char targetFolder[MAX_PATH];     // The folder given to Initialize, as an ANSI path.
+    // That folder when the code page cannot spell it (targetFolder is then
+    // empty): a command into it is refused with a message naming it.
+    wchar_t targetUnspellable[MAX_PATH];
 };
 
 // A new handler with no references (LiveObjectCount + 1), asked for `riid`: the

@@ -284,3 +284,32 @@ TEST_F(CommandLineRun, CompressVerbWithoutDestinationAsksThroughTheDialog) {
     EXPECT_FALSE(Exists(dir + "\\a.lzh"));
     ExpectSettingsUntouched();
 }
+
+// résumé.lzh (a.lzh's members) beside resume.lzh (b.lzh's), named in the UTF-16
+// command line as Explorer passes it. Best fit would turn the name into
+// resume.lzh; Pakelo extracts résumé.lzh through its short name, and refuses a
+// name it cannot spell at all with a message naming it.
+TEST_F(CommandLineRun, ANameOutsideTheCodePageNeverTakesItsLookAlike) {
+    std::wstring accented = Widen(data_) + L"r\u00E9sum\u00E9.lzh";
+    ASSERT_TRUE(CopyFileW(Widen(data_ + "a.lzh").c_str(), accented.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((data_ + "b.lzh").c_str(), (data_ + "resume.lzh").c_str(), FALSE));
+    std::string out = data_ + "out\\";
+    RunningProgram pakelo;
+    ASSERT_TRUE(StartProgramW(program_ + "Pakelo.exe", L"e# -m0 -o0 -n0 -d\"" + Widen(out) + L"\" \"" + accented + L"\"",
+                              &pakelo));
+    EXPECT_EQ(WaitForProgramExit(&pakelo, Timeout), 1);
+    EXPECT_EQ(Read(out + "a.txt"), "hello\n");
+    EXPECT_FALSE(Exists(out + "c.txt")) << "resume.lzh was extracted";
+
+    // A destination folder that does not exist has no short name either.
+    ForeignDialog message;
+    ASSERT_TRUE(StartProgramW(program_ + "Pakelo.exe",
+                              L"e# -m0 -o0 -n0 -d\"" + Widen(data_) + L"caf\u00E9\\\" \"" + accented + L"\"", &pakelo));
+    ASSERT_TRUE(WaitForForeignDialog(pakelo.processId, Timeout, &message));
+    EXPECT_EQ(message.caption, "お詫び");
+    EXPECT_NE(message.text.find(data_), std::string::npos) << message.text;
+    PressForeignButton(message, IDOK);
+    EXPECT_EQ(WaitForProgramExit(&pakelo, Timeout), 1);
+    EXPECT_FALSE(Exists(data_ + "cafe")) << "the look-alike folder was made";
+    ExpectSettingsUntouched();
+}

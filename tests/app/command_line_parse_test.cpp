@@ -1,7 +1,14 @@
 // Tokens and verb options of a command line, as pure functions.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <cwchar>
+
 #include "app/command_line_parse.h"
+#include "app/wide_command_line.h"
+#include "common/outside_names.h"
+#include "tests/support/test_paths.h"
 
 using Tokens = std::vector<std::string>;
 
@@ -27,8 +34,11 @@ TEST(CommandLineTokens, SplitTable) {
         {"empty text is one empty token", "", {""}},
         // 0x95 0x5C is one character whose second byte is a backslash; 0x83 0x20
         // and 0x83 0x22 are never a blank or a quote.
-        {"double-byte second byte 0x20", "\x83\x20" "a b", {"\x83\x20" "a", "b"}},
-        {"double-byte second byte quote", "\x83\x22" "a b", {"\x83\x22" "a", "b"}},
+        // 0x20 and 0x22 are no second bytes: after a lead byte they are still a
+        // blank and a quote.
+        {"lead byte before a blank", "\x83\x20" "a b", {"\x83", "a", "b"}},
+        {"lead byte before a quote", "\x83\x22" "a b\" c", {"\x83" "a b", "c"}},
+        {"lead byte with its second byte 0x5C", "\x83\x5C" "a b", {"\x83\x5C" "a", "b"}},
         {"double-byte second byte backslash", "\"C:\\\x95\x5C\" x", {"C:\\\x95\x5C", "x"}},
     };
     for (const Row& row : rows) EXPECT_EQ(Joined(SplitCommandTokens(row.line)), Joined(row.tokens)) << row.name;
@@ -92,7 +102,52 @@ TEST(CommandLineOptions, ParseTable) {
         EXPECT_EQ(request.format.given ? request.format.value : -1, row.t) << row.name;
         EXPECT_EQ(request.selfExtracting.given ? request.selfExtracting.value : -1, row.s) << row.name;
         EXPECT_EQ(request.hasDestination, row.destination != nullptr) << row.name;
-        if (row.destination) EXPECT_EQ(request.destination, row.destination) << row.name;
+        if (row.destination) {
+            EXPECT_EQ(request.destination, row.destination) << row.name;
+        }
         EXPECT_EQ(request.firstFile, row.firstFile) << row.name;
     }
+}
+
+// The wide command line becomes ANSI text word by word: spellable words as
+// they are, others by their short names, and a word with neither refuses all.
+TEST(WideCommandLine, WordsConvertExactlyOrByShortNameOrNotAtAll) {
+    std::string folder = MakeScratchFolder("wide_command_line");
+    std::wstring accentedFolder = Widen(folder) + L"caf\u00E9";
+    ASSERT_TRUE(CreateDirectoryW(accentedFolder.c_str(), nullptr));
+    std::wstring accentedFile = accentedFolder + L"\\r\u00E9sum\u00E9.lzh";
+    ASSERT_TRUE(WriteWholeFileW(accentedFile, "x"));
+    wchar_t shortFolder[MAX_PATH] = L"", shortFile[MAX_PATH] = L"";
+    ASSERT_NE(GetShortPathNameW(accentedFolder.c_str(), shortFolder, MAX_PATH), 0u);
+    ASSERT_NE(GetShortPathNameW(accentedFile.c_str(), shortFile, MAX_PATH), 0u);
+    std::string shortFolderAnsi, shortFileAnsi;
+    ASSERT_TRUE(WideToAnsiExact(shortFolder, wcslen(shortFolder), &shortFolderAnsi)) << "Wine gives 8.3 names";
+    ASSERT_TRUE(WideToAnsiExact(shortFile, wcslen(shortFile), &shortFileAnsi));
+    struct Row {
+        const char* name;
+        std::wstring line;
+        bool converted;
+        std::string ansi;     // When converted.
+        std::wstring refused;  // When not.
+    };
+    const Row rows[] = {
+        {"plain", L"e# -m1 \"C:\\a.lzh\"  b.lzh", true, "e# -m1 \"C:\\a.lzh\"  b.lzh", L""},
+        {"Shift-JIS", L"o# \"C:\\\u8868\\\u30BD.lzh\"", true, "o# \"C:\\表\\ソ.lzh\"", L""},
+        {"existing file", L"e# \"" + accentedFile + L"\"", true, "e# \"" + shortFileAnsi + "\"", L""},
+        {"option with a folder", L"e# -d\"" + accentedFolder + L"\\\" x.lzh", true,
+         "e# -d\"" + shortFolderAnsi + "\\\" x.lzh", L""},
+        {"no such file", L"e# \"C:\\nowhere\\r\u00E9sum\u00E9.lzh\" a.lzh", false, "",
+         L"C:\\nowhere\\r\u00E9sum\u00E9.lzh"},
+        {"emoji", L"e# \xD83D\xDE00.lzh", false, "", L"\xD83D\xDE00.lzh"},
+    };
+    for (const Row& row : rows) {
+        std::string ansi;
+        std::wstring refused;
+        EXPECT_EQ(WideCommandLineToAnsi(row.line.c_str(), &ansi, &refused), row.converted) << row.name;
+        EXPECT_EQ(ansi, row.ansi) << row.name;
+        EXPECT_TRUE(refused == row.refused) << row.name;
+    }
+    EXPECT_STREQ(SkipProgramName(L"\"C:\\P x\\Pakelo.exe\"  e# a"), L"e# a");
+    EXPECT_STREQ(SkipProgramName(L"Pakelo.exe e# a"), L"e# a");
+    EXPECT_STREQ(SkipProgramName(L"Pakelo.exe"), L"");
 }

@@ -10,11 +10,13 @@
 #include "archive/compress_commands.h"
 #include "archive/current_archive.h"
 #include "common/file_utils.h"
+#include "common/outside_names.h"
 #include "common/text.h"
 #include "settings/settings.h"
 #include "tests/archive/archive_views_test_window.h"
 #include "tests/archive/compress_fixture.h"
 #include "tests/support/dialog_watcher.h"
+#include "tests/support/test_data_object.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -123,6 +125,36 @@ TEST_F(CompressDrop, ExtractAllLeavesTheOpenArchiveInPlace) {
     EXPECT_EQ(std::string(CurrentArchive.ArchivePath), open) << "the views still show it";
     EXPECT_EQ(CurrentArchive.EntryCount, 1);
     EXPECT_STREQ(EntryTable[0].fileName, "o.txt");
+}
+
+// résumé.lzh beside resume.lzh, dropped with its UTF-16 name as Explorer
+// gives it: its own members come out (through its short name), or the drop is
+// refused with a message; resume.lzh is never touched.
+TEST_F(CompressDrop, ANameOutsideTheCodePageNeverTakesItsLookAlike) {
+    std::string made = MakeLzhArchive(folder, "made.lzh", {{"r.txt", "accented"}}, {"r.txt"});
+    std::wstring accented = Widen(folder) + L"r\u00E9sum\u00E9.lzh";
+    ASSERT_TRUE(MoveFileW(Widen(made).c_str(), accented.c_str()));
+    ASSERT_FALSE(MakeLzhArchive(folder, "resume.lzh", {{"r.txt", "plain"}}, {"r.txt"}).empty());
+    Settings.BehaviourSettings.DropAction = 1;
+    Settings.BehaviourSettings.ExtractPlaceMode = 3;
+    CopyText(Settings.DefaultExtractFolder, (folder + "out\\").c_str());
+    std::string bytes = WideDropFilesBytes({accented});
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    memcpy(GlobalLock(memory), bytes.data(), bytes.size());
+    GlobalUnlock(memory);
+    DialogWatcher watcher;
+    ProcessDroppedFiles(window, (HDROP)memory, nullptr);
+    GlobalFree(memory);
+    wchar_t shortPath[MAX_PATH] = L"";
+    std::string shortAnsi;
+    if (GetShortPathNameW(accented.c_str(), shortPath, MAX_PATH) && WideToAnsiExact(shortPath, wcslen(shortPath), &shortAnsi)) {
+        EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+        EXPECT_TRUE(TreeEquals(folder + "out\\", {{"r.txt", "accented"}})) << watcher.Describe();
+    } else {
+        ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+        EXPECT_EQ(watcher.seen()[0].caption, "お詫び");
+        EXPECT_FALSE(FileExists((folder + "out\\r.txt").c_str()));
+    }
 }
 
 TEST_F(CompressDrop, DroppedOnATreeFolderTheFilesAreAddedBelowIt) {

@@ -47,6 +47,35 @@ TEST(PathUtils, FindSingleByteCharStepsOverDoubleByteCharacters) {
     }
 }
 
+// A lead byte takes a second byte only from 0x40-0x7E and 0x80-0xFC: the
+// UTF-8 name 予約/ ends in 0x84 0x2F, and its "/" must stay a separator.
+TEST(PathUtils, LeadBytesTakeOnlyValidSecondBytes) {
+    struct Row {
+        unsigned char second;
+        size_t length;
+    } rows[] = {{'/', 1}, {'\\', 2}, {0x00, 1}, {0x7F, 1}, {0xFD, 1}, {0xFF, 1},
+                {0x3F, 1}, {0x40, 2}, {0x7E, 2}, {0x80, 2}, {0xFC, 2}};
+    for (unsigned char lead : {0x81, 0x84, 0x9F, 0xE0, 0xFC}) {
+        for (const Row& row : rows) {
+            char text[5] = {(char)lead, (char)row.second, 'x', 0, 0};
+            std::string label = std::to_string(lead) + " " + std::to_string(row.second);
+            EXPECT_EQ(CharLength(text), row.length) << label;
+            bool separate = row.length == 1 && row.second != 0;
+            // The second byte is found as a character of its own only when it is one.
+            EXPECT_EQ(OffsetOf(text, FindSingleByteChar(text, (char)row.second, 0)), separate ? 1 : -1) << label;
+            char ending[3] = {(char)lead, (char)row.second, 0};
+            EXPECT_EQ(EndsWithSingleByte(ending, '/'), row.second == '/') << label;
+            char path[8] = {'a', (char)lead, (char)row.second, 0, 0, 0, 0, 0};
+            if (row.second == 0) continue;
+            EXPECT_STREQ(FileNamePart(path), row.second == '/' ? "" : path) << label;
+            // None of these ends in a single-byte backslash (0x5C here is a second byte).
+            ASSERT_TRUE(AddTrailingBackslash(path, sizeof path));
+            EXPECT_EQ(strlen(path), 4u) << label;
+        }
+    }
+    EXPECT_EQ(CharLength(""), 0u);
+}
+
 TEST(PathUtils, FindSeparatorTakesEitherKind) {
     struct Row {
         const char* text;

@@ -153,6 +153,15 @@ TEST_F(WritingDrivers, RarSelfExtractingProgramEndsUpOnlyInTheDestination) {
     EXPECT_TRUE(Exists(other + "data.exe"));
     EXPECT_FALSE(Exists(beside)) << "the program is moved, not copied";
 
+    // A file of the program's name beside the archive is the user's: it is
+    // still there, unchanged, when the program goes to another folder.
+    WriteWholeFile(beside, "the user's own data.exe");
+    EXPECT_EQ(DriverTable[FormatRar]->MakeSfx(archive.c_str(), other.c_str()), 0);
+    std::string kept;
+    EXPECT_TRUE(ReadWholeFile(beside, &kept) && kept == "the user's own data.exe") << kept;
+    EXPECT_TRUE(ReadWholeFile(other + "data.exe", &kept) && kept == "made by the tool") << kept;
+    DeleteFileA(beside.c_str());
+
     // Made in the archive's own folder, it stays there.
     EXPECT_EQ(DriverTable[FormatRar]->MakeSfx(archive.c_str(), folder_->path().c_str()), 0);
     EXPECT_TRUE(Exists(beside));
@@ -338,6 +347,22 @@ TEST_F(WritingDrivers, Compress777PacksACopyInTheWorkFolder) {
     EXPECT_STRCASEEQ(RanIn().c_str(), WorkFolder);
     EXPECT_TRUE(Exists(std::string(WorkFolder) + "a.txt"));
     EXPECT_TRUE(Exists(std::string(WorkFolder) + "dir\\b.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WritingDrivers, GcaAnd777TestsSayTheyCannotTest) {
+    const std::string archive = folder_->path() + "any.arc";
+    for (int format : {FormatGca, Format777}) {
+        DialogRobot robot;
+        robot.Answer(IDOK, "お知らせ", "現在未対応です");
+        DriverTable[format]->Test(archive.c_str());
+        EXPECT_EQ(robot.Seen().size(), 1u) << format;
+    }
+    EXPECT_TRUE(trace_->Commands("UnGCA").empty()) << "no library command";
+    EXPECT_FALSE(Exists(record_)) << "no tool ran";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "common/outside_names.h"
 #include "common/text.h"
 #include "setup/associations.h"
 #include "shellext/command_builder.h"
@@ -11,6 +12,8 @@
 #include "shellext/shellty_options.h"
 #include "tests/instoro/instoro_test_support.h"
 #include "tests/instoro/shell_request_support.h"
+#include "tests/support/dialog_robot.h"
+#include "tests/support/test_data_object.h"
 #include "tests/support/test_paths.h"
 
 static const char ProgramPath[] = "C:\\Program Files\\Pakelo\\Pakelo.exe";
@@ -212,25 +215,31 @@ TEST_F(ShelltyCommandLines, UnsafeOrIncompleteRequestsStartNothing) {
     // Enough files of 250 bytes to pass the 65,536 bytes of the command line.
     std::vector<std::string> manyFiles;
     for (int i = 0; i < 270; i++) manyFiles.push_back("C:\\" + std::to_string(1000 + i) + std::string(240, 'f'));
+    // 200 of them pass the 32,767 characters Windows gives a command line.
+    std::vector<std::string> tooManyToStart(manyFiles.begin(), manyFiles.begin() + 200);
     struct Case {
         const char* name;
         std::vector<std::string> files;
         const char* program;  // "" for no "path" value.
         ExtractOptions options;
         SelectionForm form;
+        bool tellsTheUser;    // A message says why nothing happens.
     };
     const Case cases[] = {
-        {"file with a double quote", {"C:\\a.lzh", "C:\\b\" -d\"C:\\Windows\\x.lzh"}, ProgramPath, {}, WideNames},
+        {"file with a double quote", {"C:\\a.lzh", "C:\\b\" -d\"C:\\Windows\\x.lzh"}, ProgramPath, {}, WideNames, false},
         {"default folder with a double quote", {"C:\\a.lzh"}, ProgramPath,
-         Extract(0, 0, 0, 3, "D:\\x\" \"C:\\Windows\\system32\\y.lzh"), WideNames},
-        {"program path with a double quote", {"C:\\a.lzh"}, "C:\\P\" x.exe", {}, WideNames},
-        {"no program path", {"C:\\a.lzh"}, "", {}, WideNames},
-        {"file path too long to read whole", {"C:\\a.lzh", longName}, ProgramPath, {}, WideNames},
-        {"command line past its buffer", manyFiles, ProgramPath, {}, WideNames},
-        {"no file list", {"C:\\a.lzh"}, ProgramPath, {}, NoFileList},
-        {"empty file list", {}, ProgramPath, {}, WideNames},
+         Extract(0, 0, 0, 3, "D:\\x\" \"C:\\Windows\\system32\\y.lzh"), WideNames, false},
+        {"program path with a double quote", {"C:\\a.lzh"}, "C:\\P\" x.exe", {}, WideNames, false},
+        {"no program path", {"C:\\a.lzh"}, "", {}, WideNames, false},
+        {"file path too long to read whole", {"C:\\a.lzh", longName}, ProgramPath, {}, WideNames, false},
+        {"command line past its buffer", manyFiles, ProgramPath, {}, WideNames, true},
+        {"command line past what Windows starts", tooManyToStart, ProgramPath, {}, WideNames, true},
+        {"no file list", {"C:\\a.lzh"}, ProgramPath, {}, NoFileList, false},
+        {"empty file list", {}, ProgramPath, {}, WideNames, false},
     };
     for (const Case& c : cases) {
+        DialogRobot robot;
+        if (c.tellsTheUser) robot.Answer(IDOK, "お詫び");
         SetPakeloPath(c.program);
         StoreOptions(c.options, {}, {}, {});
         RecordStarts();
@@ -248,7 +257,7 @@ TEST_F(ShelltyCommandLines, UnsafeOrIncompleteRequestsStartNothing) {
         drop->Release();
     }
     // The same many files fit when they are fewer.
-    manyFiles.resize(200);
+    manyFiles.resize(120);
     SetPakeloPath(ProgramPath);
     ActiveClass = 1;
     IDropTarget* drop = (IDropTarget*)MakeInitialisedHandler(IID_IDropTarget, {}, "");
@@ -259,6 +268,53 @@ TEST_F(ShelltyCommandLines, UnsafeOrIncompleteRequestsStartNothing) {
     EXPECT_LT(RecordedStarts[0].commandLine.size(), CommandLineCapacity);
     data->Release();
     drop->Release();
+}
+
+// résumé.zip beside resume.zip: best fit would make the first into the second.
+// The command names résumé.zip by its short name, or the request is refused
+// with a message naming it; resume.zip is never named.
+TEST_F(ShelltyCommandLines, NamesOutsideTheCodePageNeverBecomeLookAlikes) {
+    std::string folder = MakeScratchFolder("shell_names");
+    std::wstring accented = WideFromAnsi(folder) + L"r\u00E9sum\u00E9.zip";
+    ASSERT_TRUE(WriteWholeFileW(accented, "PK"));
+    ASSERT_TRUE(WriteWholeFile(folder + "resume.zip", "PK"));
+    wchar_t shortPath[MAX_PATH] = L"";
+    GetShortPathNameW(accented.c_str(), shortPath, MAX_PATH);
+    std::string shortAnsi;
+    bool haveShortName = WideToAnsiExact(shortPath, wcslen(shortPath), &shortAnsi);
+    struct Case {
+        const char* name;
+        std::wstring file;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"existing file", accented, haveShortName},
+        {"no such file, so no short name", L"C:\\nowhere\\caf\u00E9.lzh", false},
+    };
+    for (const Case& c : cases) {
+        SetPakeloPath(ProgramPath);
+        StoreOptions({}, {}, {}, {});
+        RecordStarts();
+        ActiveClass = 1;
+        DialogRobot robot;
+        if (!c.starts) robot.Answer(IDOK, "お詫び");
+        IDropTarget* drop = (IDropTarget*)MakeInitialisedHandler(IID_IDropTarget, {}, "");
+        ASSERT_NE(drop, nullptr) << c.name;
+        IDataObject* data = CreateTestDataObject({{CF_HDROP, WideDropFilesBytes({c.file})}});
+        DWORD effect = DROPEFFECT_COPY;
+        EXPECT_EQ(drop->Drop(data, 0, {0, 0}, &effect), c.starts ? S_OK : E_INVALIDARG) << c.name;
+        data->Release();
+        drop->Release();
+        if (c.starts) {
+            ASSERT_EQ(RecordedStarts.size(), 1u) << c.name;
+            EXPECT_NE(RecordedStarts[0].commandLine.find("\"" + shortAnsi + "\""), std::string::npos) << c.name;
+            EXPECT_EQ(RecordedStarts[0].commandLine.find("resume.zip"), std::string::npos) << c.name;
+        } else {
+            EXPECT_TRUE(RecordedStarts.empty()) << c.name;
+            ASSERT_EQ(robot.Seen().size(), 1u) << c.name;
+            EXPECT_NE(robot.Seen()[0].text.find("nowhere"), std::string::npos) << robot.Seen()[0].text;
+        }
+    }
 }
 
 // The program really started: a stand-in for Pakelo in a folder with a blank

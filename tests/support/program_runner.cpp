@@ -36,6 +36,26 @@ bool StartProgram(const std::string& program, const std::string& arguments, Runn
     return true;
 }
 
+bool StartProgramW(const std::string& program, const std::wstring& arguments, RunningProgram* running) {
+    EndProgram(running);
+    std::wstring wideProgram = Widen(program);
+    std::wstring commandLine = L"\"" + wideProgram + L"\"";
+    if (!arguments.empty()) commandLine += L" " + arguments;
+    std::wstring folder = wideProgram.substr(0, wideProgram.find_last_of(L'\\') + 1);
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(wideProgram.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                        &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    running->process = process.hProcess;
+    running->processId = process.dwProcessId;
+    return true;
+}
+
 struct WindowSearch {
     DWORD processId;
     const char* className;

@@ -37,6 +37,9 @@ struct RunningProgram {
 // Starts the program with the arguments (the text after the program name),
 // its current folder its own. false when it cannot be started.
 bool StartProgram(const std::string& program, const std::string& arguments, RunningProgram* running);
+// The same with a UTF-16 command line, as Explorer starts programs (names the
+// ANSI code page cannot spell reach the program only this way).
+bool StartProgramW(const std::string& program, const std::wstring& arguments, RunningProgram* running);
 // The process's visible top-level window of the class, or nullptr when none
 // shows within the time. This thread's messages are dispatched meanwhile.
 HWND WaitForProgramWindow(const RunningProgram& running, const char* className, int timeoutMilliseconds);

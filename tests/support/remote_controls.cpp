@@ -160,13 +160,21 @@ std::vector<int> ToolbarCommands(HWND toolbar) {
 }
 
 std::string FileDialogFolder(HWND dialog) {
-    RemoteBlock block(dialog, TextCapacity);
+    // A wide dialog (GetOpenFileNameW) answers in UTF-16 characters.
+    bool wide = IsWindowUnicode(dialog) != FALSE;
+    size_t unit = wide ? sizeof(WCHAR) : 1;
+    RemoteBlock block(dialog, TextCapacity * unit);
     if (!block.ok()) return "";
-    char empty[1] = {};
-    block.Write(0, empty, 1);
+    WCHAR empty[1] = {};
+    block.Write(0, empty, unit);
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutA(dialog, CDM_GETFOLDERPATH, TextCapacity - 1, (LPARAM)block.at(0), SMTO_ABORTIFHUNG, 5000,
                              &length))
         return "";
-    return block.ReadText(0, TextCapacity - 1);
+    if (!wide) return block.ReadText(0, TextCapacity - 1);
+    std::vector<WCHAR> text(TextCapacity, L'\0');
+    if (!block.Read(0, text.data(), (TextCapacity - 1) * sizeof(WCHAR))) return "";
+    char ansi[TextCapacity * 2] = {};
+    WideCharToMultiByte(CP_ACP, 0, text.data(), -1, ansi, sizeof ansi - 1, nullptr, nullptr);
+    return ansi;
 }

@@ -84,3 +84,13 @@ std::string DropFilesBytes(const std::vector<std::string>& paths) {
     bytes.push_back('\0');
     return bytes;
 }
+
+std::string WideDropFilesBytes(const std::vector<std::wstring>& paths) {
+    DROPFILES header = {};
+    header.pFiles = sizeof header;
+    header.fWide = TRUE;
+    std::string bytes((const char*)&header, sizeof header);
+    for (const std::wstring& path : paths) bytes.append((const char*)path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+    bytes.append(sizeof(WCHAR), '\0');
+    return bytes;
+}
