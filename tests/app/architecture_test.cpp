@@ -13,6 +13,7 @@
 #include "app/command_handover.h"
 #include "archivers/common/archiver_api.h"
 #include "dragdrop/drop_target.h"
+#include "drivers/ace_records.h"
 #include "drivers/archive_entry.h"
 #include "plugins/plugin_manager.h"
 #include "resources/pakelo/resource_ids.h"
@@ -59,7 +60,13 @@ TEST(Architecture, RecordLayoutsMatchThePointerSize) {
         {"DropNotification.dataObject", offsetof(DropNotification, dataObject), 20, 32},
         // The drag source's answer slot holds a memory handle.
         {"drag request result slot", sizeof(HGLOBAL), 4, 8},
+        // unace.dll's open record starts with the archive path's pointer.
+        {"AceOpenRecord size", sizeof(AceOpenRecord), 96, 104},
+        {"AceOpenRecord.openMode", offsetof(AceOpenRecord, openMode), 4, 8},
+        {"AceOpenRecord.openResult", offsetof(AceOpenRecord, openResult), 8, 12},
         // Records without pointers are the same on both.
+        {"AceHeaderRecord size", sizeof(AceHeaderRecord), 568, 568},
+        {"AceHeaderRecord.fileName", offsetof(AceHeaderRecord, fileName), 260, 260},
         {"ArchiveEntry size (plug-in and library record)", sizeof(ArchiveEntry), 560, 560},
         {"ArcMemberInfo size", sizeof(ArcMemberInfo), 560, 560},
         {"ArcMemberInfo.fileName", offsetof(ArcMemberInfo, fileName), 26, 26},
