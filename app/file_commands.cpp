@@ -5,6 +5,8 @@
 #include <shellapi.h>
 
 #include "archive/current_archive.h"
+#include "common/file_utils.h"
+#include "common/text.h"
 #include "common/window_utils.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
@@ -25,10 +27,19 @@ void OpenArchiveCommand(HWND window) {
 
 void CloseArchiveCommand(HWND window) { CloseArchive(window, 0); }
 
+// The shell opens a help file of the program's folder by its full path.
+static bool OpenProgramFile(HWND window, const char* name) {
+    char path[MAX_PATH];
+    if (!CopyText(path, ProgramFolder) || !AppendText(path, name) || !FileExists(path)) return false;
+    return ShellOpened(ShellExecuteA(window, nullptr, path, nullptr, ProgramFolder, SW_SHOWNORMAL));
+}
+
+// Pakelo.hlp when there is one and the system can show it, else the HTML
+// manual that ships beside the program; the message only when neither opens.
 void OpenHelpCommand(HWND window) {
     SetCurrentDirectoryA(ProgramFolder);
-    if (!ShellOpened(ShellExecuteA(window, nullptr, "Pakelo.hlp", nullptr, ProgramFolder, SW_SHOWNORMAL)))
-        MessageBoxA(window, "ヘルプファイルが見つかりません", WarningCaption, MB_OK | MB_ICONWARNING);
+    if (OpenProgramFile(window, "Pakelo.hlp") || OpenProgramFile(window, "Pakelo.html")) return;
+    MessageBoxA(window, "ヘルプファイルが見つかりません", WarningCaption, MB_OK | MB_ICONWARNING);
 }
 
 void OpenHomePageCommand(HWND window) {

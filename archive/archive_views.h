@@ -85,4 +85,7 @@ int64_t LeadingNumber(const char* text);
 int CompareColumnTexts(const char* a, const char* b, bool numeric);
 // Sorts the list rows by the command's column, reversed when SortReverse is 1.
 void SortMembers(HWND window, uint32_t sortCommand);
+// The header's own sort mark on the column the order sorts by (up, or down
+// when reversed), and on no other column.
+void ShowSortMark(HWND list, uint32_t sortCommand, bool reverse);
 void SortMemberRows(HWND window, uint32_t sortCommand);

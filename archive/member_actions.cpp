@@ -14,6 +14,7 @@
 #include "archive/extract_commands.h"
 #include "archive/member_paths.h"
 #include "common/file_utils.h"
+#include "common/outside_names.h"
 #include "common/path_utils.h"
 #include "common/shortcut.h"
 #include "common/text.h"
@@ -53,7 +54,11 @@ static bool ExtractedFileOfRow(HWND list, int row, char* path, size_t capacity) 
     char folder[520] = "", name[520] = "";
     ListView_GetItemText(list, row, 6, folder, sizeof folder);
     ListView_GetItemText(list, row, 0, name, sizeof name);
-    return MemberWorkPath(folder, name, path, capacity) && IsFilePath(path);
+    // A name the code page cannot spell is listed with "_" and was written
+    // under its real name: its short name then stands for it.
+    char listed[MAX_PATH];
+    return MemberWorkPath(folder, name, listed, sizeof listed) && ResolveListedPath(listed, path, capacity) &&
+           IsFilePath(path);
 }
 
 static std::string Quoted(const char* path) { return std::string("\"") + path + "\""; }

@@ -107,7 +107,26 @@ void SortMemberRows(HWND window, uint32_t sortCommand) {
     SendMessageA(list, LVM_SORTITEMS, (WPARAM)&context, (LPARAM)CompareMembers);
 }
 
+void ShowSortMark(HWND list, uint32_t sortCommand, bool reverse) {
+    HWND header = list ? (HWND)SendMessageA(list, LVM_GETHEADER, 0, 0) : nullptr;
+    if (!header) return;
+    bool numeric;
+    int sorted = SortColumnOfCommand(sortCommand, &numeric);
+    int columns = (int)SendMessageA(header, HDM_GETITEMCOUNT, 0, 0);
+    for (int column = 0; column < columns; ++column) {
+        HDITEMA item = {};
+        item.mask = HDI_FORMAT;
+        if (!SendMessageA(header, HDM_GETITEMA, column, (LPARAM)&item)) continue;
+        int format = item.fmt & ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (column == sorted) format |= reverse ? HDF_SORTDOWN : HDF_SORTUP;
+        if (format == item.fmt) continue;
+        item.fmt = format;
+        SendMessageA(header, HDM_SETITEMA, column, (LPARAM)&item);
+    }
+}
+
 void SortMembers(HWND window, uint32_t sortCommand) {
+    ShowSortMark(ArchiveListView(window), sortCommand, Settings.ViewSettings.SortReverse == 1);
     if (CurrentArchive.ViewsBusy) return;
     CurrentArchive.ViewsBusy = 1;
     SortMemberRows(window, sortCommand);

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "common/path_utils.h"
 #include "common/text.h"
 
 bool WideToAnsiExact(const wchar_t* text, size_t length, std::string* ansi) {
@@ -57,6 +58,69 @@ OutsideName OutsidePathToAnsi(const wchar_t* path, char* destination, size_t cap
         return OutsideName::TooLong;
     }
     return result;
+}
+
+// The listing form of a name: "_" for each character the code page lacks.
+static std::string ListingForm(const wchar_t* name) {
+    int size = (int)wcslen(name);
+    if (size == 0) return std::string();
+    BOOL usedDefault = FALSE;
+    int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, size, nullptr, 0, "_", &usedDefault);
+    if (bytes <= 0) return std::string();
+    std::vector<char> text((size_t)bytes);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, size, text.data(), bytes, "_", &usedDefault);
+    return std::string(text.data(), text.size());
+}
+
+// The one entry of `folder` (ANSI, ending in a backslash) listed as `component`,
+// by its short name.
+static bool FindListedEntry(const std::string& folder, const std::string& component, std::string* found) {
+    std::wstring wideFolder = AnsiToWide(folder.c_str());
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((wideFolder + L"*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    int matches = 0;
+    do {
+        if (ListingForm(entry.cFileName) != component) continue;
+        ++matches;
+        std::string shortName;
+        wchar_t shortPath[MAX_PATH * 2];
+        std::wstring full = wideFolder + entry.cFileName;
+        DWORD length = GetShortPathNameW(full.c_str(), shortPath, MAX_PATH * 2);
+        if (length > 0 && length < MAX_PATH * 2 && WideToAnsiExact(shortPath, length, &shortName)) *found = shortName;
+        else found->clear();
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return matches == 1 && !found->empty();
+}
+
+bool ResolveListedPath(const char* path, char* destination, size_t capacity) {
+    if (capacity > 0) destination[0] = '\0';
+    std::string resolved;
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+        resolved = path;
+    } else {
+        // Component by component below the first one (the drive or the root).
+        std::string rest = path;
+        size_t cut = rest.find('\\');
+        if (cut == std::string::npos) return false;
+        resolved = rest.substr(0, cut + 1);
+        rest.erase(0, cut + 1);
+        while (!rest.empty()) {
+            const char* separator = FindSingleByteChar(rest.c_str(), '\\', 0);
+            std::string component = separator ? rest.substr(0, (size_t)(separator - rest.c_str())) : rest;
+            rest.erase(0, separator ? component.size() + 1 : rest.size());
+            std::string candidate = resolved + component;
+            if (GetFileAttributesA(candidate.c_str()) == INVALID_FILE_ATTRIBUTES) {
+                std::string shortPath;
+                if (!FindListedEntry(resolved, component, &shortPath)) return false;
+                candidate = shortPath;
+            }
+            resolved = candidate + (rest.empty() ? "" : "\\");
+        }
+    }
+    if (resolved.size() >= capacity) return false;
+    return CopyText(destination, capacity, resolved.c_str());
 }
 
 void ShowUnspellableName(HWND owner, const wchar_t* path) {

@@ -27,5 +27,13 @@ std::wstring AnsiToWide(const char* text);
 OutsideName OutsidePathToAnsi(const wchar_t* path, char* destination, size_t capacity);
 OutsideName OutsidePathToAnsi(const std::wstring& path, std::string* ansi);
 
+// The ANSI path of a file the bundled libraries extracted under its real name,
+// given by its listing form (archives list a character the code page cannot
+// spell as "_"). A component that exists as written is kept; another is looked
+// for among the folder's entries whose listing form it is and replaced by that
+// entry's short name. False when a component matches no entry, or more than
+// one (which of them was meant cannot be told).
+bool ResolveListedPath(const char* path, char* destination, size_t capacity);
+
 // The message for a request refused because of the named file.
 void ShowUnspellableName(HWND owner, const wchar_t* path);

@@ -49,3 +49,44 @@ void ReportCommandRefused(HWND owner, CommandRefusal reason) {
                            : "パスに使えない文字(\")が含まれているため処理できません";
     MessageBoxA(owner, text, "警告", MB_OK | MB_ICONWARNING);
 }
+
+void FormatFailureText(int32_t code, const char* report, char* destination, size_t capacity) {
+    if (capacity == 0) return;
+    FormatText(destination, capacity, "処理中にエラーが発生しました(コード 0x%X)", (unsigned)code);
+    if (!report || !*report) return;
+    size_t used = strlen(destination);
+    const char marker[] = "\r\n…";
+    // Room for the blank line, the report and the marker.
+    if (used + 4 + sizeof marker >= capacity) return;
+    AppendText(destination, capacity, "\r\n\r\n");
+    used += 4;
+    size_t room = capacity - used - sizeof marker;
+    size_t length = strlen(report);
+    if (length <= room + sizeof marker - 1) {
+        AppendText(destination, capacity, report);
+        return;
+    }
+    // Cut after the last whole line that fits.
+    size_t cut = room;
+    while (cut > 0 && report[cut - 1] != '\n') --cut;
+    if (cut == 0) {
+        // One long line: cut on a character boundary.
+        cut = 0;
+        while (cut < room) {
+            unsigned char c = (unsigned char)report[cut];
+            size_t step = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+            if (cut + step > room) break;
+            cut += step;
+        }
+    }
+    memcpy(destination + used, report, cut);
+    destination[used + cut] = '\0';
+    // The marker follows the last line's own line end, or starts one.
+    AppendText(destination, capacity, cut > 0 && report[cut - 1] == '\n' ? "…" : marker);
+}
+
+void ReportLibraryFailure(HWND owner, int32_t code, const char* report) {
+    char text[FailureTextCapacity];
+    FormatFailureText(code, report, text, sizeof text);
+    MessageBoxA(owner, text, "警告", MB_OK | MB_ICONWARNING);
+}

@@ -29,3 +29,18 @@ enum CommandRefusal : int {
     CommandRefusedQuoteInPath  // A path holds a double quote and would end its quotes early.
 };
 void ReportCommandRefused(HWND owner, CommandRefusal reason);
+
+// The command function's answer when the user stopped the work in the
+// library's progress window: the work ended cleanly and nothing is reported.
+constexpr int32_t LibraryAnswerCancelled = 0x8016;
+
+// Capacity of the failure text, terminating zero included: a report of
+// thousands of lines is cut to what a message box can show.
+constexpr size_t FailureTextCapacity = 2048;
+// The failure text of a library that answered `code`: a sentence with the code,
+// then the library's report (its first lines when long, cut after a whole line
+// and marked with "…").
+void FormatFailureText(int32_t code, const char* report, char* destination, size_t capacity);
+// Shows that text with the caption "警告". For operations whose result window is
+// off: a failure is never silent.
+void ReportLibraryFailure(HWND owner, int32_t code, const char* report);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "drivers/driver_messages.h"
 #include "drivers/result_text.h"
 #include "drivers/whole_sizes.h"
 #include "settings/settings.h"
@@ -195,7 +196,14 @@ int32_t ArchiverRunCommand(const ArchiveDriver& driver, const ArchiverLibrary& l
     if (!LoadCommandFunction(driver, library, &loaded)) return 1;
     char output[OutputBufferSize];
     int32_t result = CallCommandFunction(driver, loaded, command, output);
-    if (showOutput && !command.refused) ShowResultText(driver.owner, output, OutputBufferSize, nullptr);
+    if (command.refused) return result;
+    if (showOutput) {
+        ShowResultText(driver.owner, output, OutputBufferSize, nullptr);
+    } else if (result != 0 && result != LibraryAnswerCancelled) {
+        // The result window is off (a given destination, the shell's
+        // commands, drops): a failure still gets its word, with the report.
+        ReportLibraryFailure(driver.owner, result, output);
+    }
     return result;
 }
 

@@ -18,7 +18,7 @@ PAKELO_PACKAGES="g++-mingw-w64-x86-64 g++-mingw-w64-i686-posix mingw-w64-tools
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 cmake make
   wine wine64 wine32:i386 locales xvfb x11-utils fonts-ipafont-gothic libz-mingw-w64-dev googletest
   libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
-  lhasa jlha-utils zip unzip 7zip gcab cabextract imagemagick"
+  lhasa jlha-utils zip unzip 7zip gcab cabextract imagemagick arj"
 
 # The build folder of an architecture (x64 or x86).
 pakelo_build_dir() {

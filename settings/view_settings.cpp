@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "app/main_window.h"
+#include "archive/archive_views.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "settings/toolbar_window.h"
@@ -69,6 +70,7 @@ static void CreateMemberList(HWND mainWindow) {
         for (int i = 0; i < ColumnCount; ++i) order[view.ColumnOrder[i]] = i;
         SendMessageA(list, LVM_SETCOLUMNORDERARRAY, ColumnCount, (LPARAM)order);
     }
+    ShowSortMark(list, view.SortCommand, view.SortReverse == 1);
 }
 
 static void CreateFolderTree(HWND mainWindow) {

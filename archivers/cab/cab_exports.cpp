@@ -10,6 +10,7 @@
 #include "archivers/cab/cab_commands.h"
 #include "archivers/common/archiver_api.h"
 #include "archivers/common/find_handles.h"
+#include "archivers/common/progress_window.h"
 #include "archivers/common/trace.h"
 
 namespace {
@@ -61,9 +62,13 @@ int WINAPI Cab(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize) {
     }
     switch (CommandOf(command)) {
         case 't': return CabTestCommand(command, &report);
-        case 'x': return CabExtractCommand(command, &report);
+        case 'x':
+            ArcBeginProgress(owner, "解凍しています");
+            return ArcEndProgress(CabExtractCommand(command, &report), &report);
         case 'l': return CabListCommand(command, &report);
-        case 'a': return CabAddCommand(command, &report);
+        case 'a':
+            ArcBeginProgress(owner, "圧縮しています");
+            return ArcEndProgress(CabAddCommand(command, &report), &report);
         case 'f': return CabMakeSfxCommand(command, &report);
         default:
             ArcReportLine(&report, "No command switch (-t, -x, -l, -a or -f).");

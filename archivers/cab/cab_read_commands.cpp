@@ -11,6 +11,7 @@
 #include "archivers/common/kit_text.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/output_file.h"
+#include "archivers/common/progress_window.h"
 #include "archivers/common/safe_path.h"
 #include "archivers/common/wide_path.h"
 
@@ -113,6 +114,7 @@ struct ExtractState {
 bool ExtractBegin(void* context, size_t index) {
     ExtractState* state = static_cast<ExtractState*>(context);
     const CabMember& member = state->archive->members[index];
+    if (!ArcProgressStep(member.name.c_str())) return false;  // Stopped: the rest is passed over.
     // Written under the real name through the wide calls, so that a name the
     // ANSI code page cannot spell is still extracted.
     std::wstring path;
@@ -244,6 +246,7 @@ int CabExtractCommand(const ArcCommand& given, ArcReport* report) {
     }
     std::vector<size_t> wanted = SelectMembers(archive, command, report, &result);
     ExtractState state{&archive, report, &result, destination, !ArcHasSwitch(command, "-j")};
+    ArcSetProgressTotal(wanted.size());
     CabDeliverMembers(&archive, wanted, CabMemberSink{&state, ExtractBegin, ExtractWrite, ExtractEnd});
     ReportDamage(archive, report, &result);
     CabCloseArchiveFile(&archive);

@@ -12,6 +12,7 @@
 #include "archivers/common/archiver_api.h"
 #include "archivers/common/kit_text.h"
 #include "archivers/common/output_file.h"
+#include "archivers/common/progress_window.h"
 
 namespace {
 
@@ -400,7 +401,16 @@ int CabWriteCabinets(const std::string& archivePath, const std::vector<CabSource
     w.block.reserve(CabBlockSize);
 
     bool ok = true;
-    for (size_t i = 0; ok && i < sources.size(); ++i) ok = AddSource(&w, i);
+    ArcSetProgressTotal(sources.size());
+    for (size_t i = 0; ok && i < sources.size(); ++i) {
+        if (!ArcProgressStep(sources[i].name.c_str())) {
+            w.failure = "Stopped by the user";  // The old cabinet stays as it was.
+            w.failureCode = ArcErrorCancelled;
+            ok = false;
+            break;
+        }
+        ok = AddSource(&w, i);
+    }
     ok = ok && EmitBlock(&w) && CloseCabinet(&w, w.position, true);
     CabEndCompressor(&w.compressor);
     CabCloseFile(&w.spill);

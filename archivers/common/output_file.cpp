@@ -6,6 +6,7 @@
 
 #include "archivers/common/kit_text.h"
 #include "archivers/common/member_name.h"
+#include "archivers/common/progress_window.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ bool ArcMakeTemporaryBeside(const char* targetPath, char* temporaryPath, size_t 
 }
 
 bool ArcReplaceWithTemporary(const char* temporaryPath, const char* targetPath) {
+    // A stopped update never replaces the archive: it keeps its old contents.
+    if (ArcProgressCancelled()) return false;
     // Most targets do not exist yet: the move is tried first, because under
     // Wine every look-up of a name that is not there reads the whole folder.
     if (MoveFileExA(temporaryPath, targetPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) return true;
@@ -119,6 +122,10 @@ bool ArcCreateOutputFileW(const std::wstring& finalPath, ArcOutputFile* file) {
 }
 
 bool ArcWriteOutputFile(ArcOutputFile* file, const void* data, size_t size) {
+    // A long member keeps the progress window answering; once the user stops
+    // the work the member fails and is discarded by its caller.
+    ArcProgressPump();
+    if (ArcProgressCancelled()) file->failed = true;
     if (file->failed) return false;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     while (size > 0) {
@@ -135,7 +142,7 @@ bool ArcWriteOutputFile(ArcOutputFile* file, const void* data, size_t size) {
 }
 
 bool ArcCommitOutputFile(ArcOutputFile* file, const FILETIME* modified, DWORD attributes) {
-    bool ok = !file->failed && Flush(file);
+    bool ok = !file->failed && !ArcProgressCancelled() && Flush(file);
     if (ok && modified) SetFileTime(file->handle, nullptr, nullptr, modified);
     CloseHandle(file->handle);
     file->handle = INVALID_HANDLE_VALUE;

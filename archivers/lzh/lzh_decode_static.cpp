@@ -108,7 +108,8 @@ LzhResult LzhDecodeStatic(const LzhStaticMethod& method, LzhReader input,
     const size_t dictionary = static_cast<size_t>(1) << method.dictionaryBits;
     LzhBitInputStart(in, input, compressedSize);
     LzhOutputWindowStart(w, dictionary, output, 0, 0);
-    w->crc = *crc;
+    w->trackCrc = crc != nullptr;
+    if (crc) w->crc = *crc;
 
     uint64_t left = originalSize;
     uint32_t blockCodes = 0;
@@ -142,6 +143,6 @@ LzhResult LzhDecodeStatic(const LzhStaticMethod& method, LzhReader input,
     if (!LzhOutputWindowFlush(w)) return LzhResult::WriteError;
     LzhResult result = LzhBitInputFinish(in);
     if (result != LzhResult::Ok) return result;
-    *crc = w->crc;
+    if (crc) *crc = w->crc;
     return LzhResult::Ok;
 }

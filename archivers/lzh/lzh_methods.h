@@ -22,9 +22,11 @@ struct LzhStaticMethod {
     int positionCountBits;  // 4, 4, 5, 5
 };
 
-// Method must be Lh4 to Lh7.
+// Method must be Lh4 to Lh7. ARJ's methods 1 to 3 use the same block format
+// with a dictionary of 26624 bytes and 17 position codes: {15, 17, 5}.
 LzhStaticMethod LzhStaticMethodFor(LzhMethod method);
 
+// With `crc` null no CRC-16 is kept (ARJ checks its members with CRC-32).
 LzhResult LzhDecodeStatic(const LzhStaticMethod& method, LzhReader input,
                           uint64_t compressedSize, LzhWriter output, uint64_t originalSize,
                           uint16_t* crc);

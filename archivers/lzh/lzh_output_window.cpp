@@ -13,13 +13,14 @@ void LzhOutputWindowStart(LzhOutputWindow* w, size_t historySize, LzhWriter writ
     w->flushed = prefill;
     w->writer = writer;
     w->crc = 0;
+    w->trackCrc = true;
 }
 
 bool LzhOutputWindowFlush(LzhOutputWindow* w) {
     size_t size = w->pos - w->flushed;
     if (size == 0) return true;
     const uint8_t* p = w->data.get() + w->flushed;
-    w->crc = LzhCrc16(w->crc, p, size);
+    if (w->trackCrc) w->crc = LzhCrc16(w->crc, p, size);
     w->flushed = w->pos;
     return w->writer.write(w->writer.context, p, size);
 }

@@ -21,13 +21,15 @@ struct LzhOutputWindow {
     size_t flushed;   // data[flushed, pos) is not yet written
     LzhWriter writer;
     uint16_t crc;
+    bool trackCrc;    // false: the caller checks the output with a checksum of its own
 };
 
 // `prefill` bytes of `prefillByte` come before the output (the adaptive method
 // starts from a dictionary of blanks); they are history, never written.
 void LzhOutputWindowStart(LzhOutputWindow* w, size_t historySize, LzhWriter writer,
                           size_t prefill, uint8_t prefillByte);
-// Writes what is pending; false when the writer refused.
+// Writes what is pending (updating `crc` when `trackCrc` is set); false when
+// the writer refused.
 bool LzhOutputWindowFlush(LzhOutputWindow* w);
 // Flushes and moves the dictionary to the front; false when the writer refused.
 bool LzhOutputWindowSlide(LzhOutputWindow* w);

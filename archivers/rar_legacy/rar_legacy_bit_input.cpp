@@ -11,7 +11,6 @@ void BitInput::Start(ByteSource new_source) {
     top = 0;
     ended = false;
     border = 0;
-    std::memset(buffer, 0, kDataSize + kMargin);
     Refill();
 }
 
@@ -36,7 +35,8 @@ void BitInput::Refill() {
         }
         top += got;
     }
-    std::memset(buffer + top, 0, kDataSize + kMargin - top);
+    // The decoders look at most the margin past the data.
+    std::memset(buffer + top, 0, kMargin);
     border = ended ? top + kRefillAhead : top - kRefillAhead;
 }
 

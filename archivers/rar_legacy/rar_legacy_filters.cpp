@@ -213,6 +213,21 @@ bool RunAudio(uint8_t* memory, uint32_t size, uint32_t channels) {
     return true;
 }
 
+// Early text compression sent upper-case letters as a 2 followed by the
+// lower-case letter (and a literal 2 as two of them). Returns the output size.
+uint32_t RunUpcase(uint8_t* memory, uint32_t size) {
+    uint32_t src = 0, dst = size;
+    while (src < size) {
+        uint8_t byte = memory[src++];
+        if (byte == 2 && src < size) {
+            byte = memory[src++];
+            if (byte != 2) byte = uint8_t(byte - 32);
+        }
+        memory[dst++] = byte;
+    }
+    return dst - size;
+}
+
 }  // namespace
 
 uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t size) {
@@ -241,6 +256,7 @@ FilterType IdentifyStandardFilter(const uint8_t* code, size_t size) {
         {53, 0xad576887, FilterType::e8},       {57, 0x3cd7e57e, FilterType::e8e9},
         {120, 0x3769893f, FilterType::itanium}, {29, 0x0e06077d, FilterType::delta},
         {149, 0x1c2c5dc8, FilterType::rgb},     {216, 0xbc85e701, FilterType::audio},
+        {40, 0x46b9c560, FilterType::upcase},
     };
     if (size == 0) return FilterType::none;
     // The first byte of a program is the XOR of all the others.
@@ -356,6 +372,16 @@ bool AddFilter(Unpacker& u, unsigned first_byte, const uint8_t* code, size_t cod
 void RunStandardFilter(FilterType type, uint8_t* memory, const uint32_t* registers, uint32_t file_offset,
                        uint32_t* output_start, uint32_t* output_size) {
     uint32_t size = registers[4];
+    if (type == FilterType::upcase) {
+        if (size > kFilterMemorySize / 2) {
+            *output_start = 0;
+            *output_size = size & kFilterMemoryMask;
+            return;
+        }
+        *output_size = RunUpcase(memory, size);
+        *output_start = size;
+        return;
+    }
     bool ok = false;
     bool after_input = false;
     switch (type) {
@@ -365,6 +391,7 @@ void RunStandardFilter(FilterType type, uint8_t* memory, const uint32_t* registe
         case FilterType::delta: ok = RunDelta(memory, size, registers[0]); after_input = true; break;
         case FilterType::rgb: ok = RunRgb(memory, size, registers[0], registers[1]); after_input = true; break;
         case FilterType::audio: ok = RunAudio(memory, size, registers[0]); after_input = true; break;
+        case FilterType::upcase:
         case FilterType::none: break;
     }
     uint32_t block = size & kFilterMemoryMask;

@@ -1,9 +1,9 @@
 #pragma once
 // The filters of the RAR 2.9 method. The archive carries each filter as a small
 // program for a virtual machine; the programs that archivers actually write are
-// six standard ones (x86 call addresses E8 and E8/E9, Itanium branches, delta,
-// RGB and audio prediction), recognised by their length and CRC and run here
-// natively. Any other program makes the member unsupported.
+// the standard ones (x86 call addresses E8 and E8/E9, Itanium branches, delta,
+// RGB and audio prediction, and an early text filter restoring upper case),
+// recognised by their length and CRC and run here natively. Any other program makes the member unsupported.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,7 +12,7 @@ namespace rar_legacy {
 
 struct Unpacker;
 
-enum class FilterType { none, e8, e8e9, itanium, delta, rgb, audio };
+enum class FilterType { none, e8, e8e9, itanium, delta, rgb, audio, upcase };
 
 // The filter machine's memory: filters work on at most this many bytes.
 const uint32_t kFilterMemorySize = 0x40000;

@@ -225,11 +225,20 @@ void RestartModel(PpmModel& p) {
         SetSuccessor(&states[i], 0);
     }
 
-    for (unsigned i = 0; i < 128; i++)
-        for (unsigned k = 0; k < 8; k++) {
-            uint16_t value = uint16_t(kBinScale - kInitBinEsc[k] / (i + 2));
-            for (unsigned m = 0; m < 64; m += 8) p.bin_summ[i][k + m] = value;
+    // The starting probabilities of the binary contexts are always the same:
+    // work them out once (1024 divisions would be most of a restart).
+    struct InitialBinSumm {
+        uint16_t values[128][64];
+        InitialBinSumm() {
+            for (unsigned i = 0; i < 128; i++)
+                for (unsigned k = 0; k < 8; k++) {
+                    uint16_t value = uint16_t(kBinScale - kInitBinEsc[k] / (i + 2));
+                    for (unsigned m = 0; m < 64; m += 8) values[i][k + m] = value;
+                }
         }
+    };
+    static const InitialBinSumm kInitialBinSumm;
+    std::memcpy(p.bin_summ, kInitialBinSumm.values, sizeof(p.bin_summ));
     for (unsigned i = 0; i < 25; i++)
         for (unsigned k = 0; k < 16; k++) {
             PpmSee& s = p.see[i][k];

@@ -71,6 +71,7 @@ struct State15 {
 
 struct Unpacker {
     unsigned version;
+    bool started;     // a member was decoded since creation
     uint8_t* window;  // kWindowSize bytes
     size_t unp_ptr;   // next byte to decode
     size_t wr_ptr;    // next byte to hand to the sink

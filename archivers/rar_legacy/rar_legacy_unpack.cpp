@@ -55,6 +55,9 @@ void DestroyUnpacker(Unpacker* u) {
 
 UnpackResult Unpack(Unpacker* u, ByteSource source, ByteSink sink, uint64_t unpacked_size, bool solid) {
     if (u == nullptr) return UnpackResult::damaged;
+    // Nothing to continue from: a solid member handed over first starts afresh.
+    if (!u->started) solid = false;
+    u->started = true;
     u->sink = sink;
     u->dest_size = unpacked_size;
     u->produced = 0;

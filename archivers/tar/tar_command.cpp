@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "archivers/common/progress_window.h"
 #include "archivers/tar/tar_commands.h"
 
 namespace {
@@ -74,7 +75,7 @@ bool ParseSwitches(const ArcCommand& command, TarSwitches* switches, ArcReport* 
 
 }  // namespace
 
-int TarRunCommand(HWND, const char* commandLine, char* output, DWORD outputSize) {
+int TarRunCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize) {
     ArcReport report;
     ArcBeginReport(&report, output, outputSize);
     ArcCommand command;
@@ -96,7 +97,8 @@ int TarRunCommand(HWND, const char* commandLine, char* output, DWORD outputSize)
             TarExtractOptions options;
             options.keepFolders = switches.keepFolders;
             options.verbose = switches.verbose;
-            return TarExtract(command, options, &report);
+            ArcBeginProgress(owner, "解凍しています");
+            return ArcEndProgress(TarExtract(command, options, &report), &report);
         }
         case 't':
             return TarListContents(command, switches.verbose, &report);
@@ -104,7 +106,8 @@ int TarRunCommand(HWND, const char* commandLine, char* output, DWORD outputSize)
             TarCreateOptions options;
             options.gzip = switches.gzip;
             options.verbose = switches.verbose;
-            return TarCreate(command, options, &report);
+            ArcBeginProgress(owner, "圧縮しています");
+            return ArcEndProgress(TarCreate(command, options, &report), &report);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "archivers/common/dos_time.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/output_file.h"
+#include "archivers/common/progress_window.h"
 #include "archivers/common/safe_path.h"
 #include "archivers/common/wide_path.h"
 #include "archivers/tar/tar_commands.h"
@@ -263,6 +264,7 @@ int TarExtract(const ArcCommand& command, const TarExtractOptions& options, ArcR
         any = true;
         if (entry.isRoot || entry.kind == TarKind::Volume) continue;
         if (!ArcSelectMember(&selection, entry.name.c_str())) continue;
+        if (!ArcProgressStep(entry.name.c_str())) break;
         if (entry.kind == TarKind::Folder) MakeFolder(&run, entry);
         else if (entry.kind == TarKind::File) {
             if (!ExtractFile(&run, &reader, entry)) break;

@@ -8,6 +8,7 @@
 #include "archivers/common/dos_time.h"
 #include "archivers/common/kit_text.h"
 #include "archivers/common/output_file.h"
+#include "archivers/common/progress_window.h"
 #include "archivers/common/source_files.h"
 #include "archivers/tar/tar_commands.h"
 #include "archivers/tar/tar_header.h"
@@ -238,8 +239,13 @@ int TarCreate(const ArcCommand& command, const TarCreateOptions& options, ArcRep
         return ArcErrorTemporaryFile;
     }
     std::vector<unsigned char> buffer(OutBufferSize);
+    ArcSetProgressTotal(files.size());
     for (const ArcSourceFile& file : files) {
         std::string name = MemberNameOf(file);
+        if (!ArcProgressStep(name.c_str())) {
+            AbandonOutput(&output, temporary);  // Stopped: the archive stays as it was.
+            return ArcErrorCancelled;
+        }
         bool readOnly = (file.attributes & FILE_ATTRIBUTE_READONLY) != 0;
         int64_t mtime = ArcFileTimeToUnixTime(file.modified);
         bool ok = file.isFolder ? PutHeader(&output, name, '5', readOnly ? 0555 : 0755, 0, mtime)

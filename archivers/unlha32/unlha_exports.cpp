@@ -7,6 +7,7 @@
 #include "archivers/common/archiver_api.h"
 #include "archivers/common/command_line.h"
 #include "archivers/common/find_handles.h"
+#include "archivers/common/progress_window.h"
 #include "archivers/common/report.h"
 #include "archivers/common/trace.h"
 #include "archivers/unlha32/unlha_commands.h"
@@ -40,10 +41,14 @@ int WINAPI Unlha(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize)
     switch (command.command) {
         case 't': return UnlhaTest(command, &report);
         case 'e':
-        case 'x': return UnlhaExtract(command, &report);
+        case 'x':
+            ArcBeginProgress(owner, "解凍しています");
+            return ArcEndProgress(UnlhaExtract(command, &report), &report);
         case 'l':
         case 'v': return UnlhaList(command, &report);
-        case 'a': return UnlhaAdd(command, &report);
+        case 'a':
+            ArcBeginProgress(owner, "圧縮しています");
+            return ArcEndProgress(UnlhaAdd(command, &report), &report);
         case 'd': return UnlhaDelete(command, &report);
         case 's': return UnlhaMakeSfx(command, &report);
         default:

@@ -6,6 +6,7 @@
 #include "archivers/common/member_match.h"
 #include "archivers/common/member_name.h"
 #include "archivers/common/output_file.h"
+#include "archivers/common/progress_window.h"
 #include "archivers/common/safe_path.h"
 #include "archivers/common/wide_path.h"
 #include "archivers/unlha32/unlha_commands.h"
@@ -152,10 +153,12 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
     ArcBeginSelection(&selection, command);
     size_t extracted = 0, unnamed = 0;
     ArcFolderTimes folderTimes;  // Set once every member is written.
+    ArcSetProgressTotal(archive.members.size());
     for (const LzhMemberHeader& member : archive.members) {
         std::wstring wideName;
         std::string name = UnlhaMemberName(member, &wideName);
         if (!ArcSelectMember(&selection, name.c_str())) continue;
+        if (!ArcProgressStep(name.c_str())) break;
         if (IsSpecialMember(member)) {
             ArcReportLine(report, "%s: a link or device entry, skipped.", name.c_str());
             Note(&result, ArcErrorSkippedMember);

@@ -7,6 +7,7 @@
 #include "archivers/common/kit_text.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/output_file.h"
+#include "archivers/common/progress_window.h"
 #include "archivers/common/safe_path.h"
 #include "archivers/common/source_files.h"
 #include "archivers/unlha32/lzh_writer.h"
@@ -166,7 +167,9 @@ int UnlhaAdd(const ArcCommand& command, ArcReport* report) {
     int result = ArcOk;
     bool ok = true;
     std::vector<bool> written(kept.size(), false);
+    ArcSetProgressTotal(kept.size());
     auto addOne = [&](size_t index, const LzhMemberHeader* replaced) -> bool {
+        if (!ArcProgressStep(storedNames[index].c_str())) return false;  // Stopped: the old archive stays.
         std::string method;
         LzhAddStatus status =
             LzhWriteMember(&writer, kept[index], storedNames[index], methods, keepAttributes, &method);

@@ -8,6 +8,7 @@
 #include "archivers/common/dos_time.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/output_file.h"
+#include "archivers/common/progress_window.h"
 #include "archivers/common/report.h"
 #include "archivers/common/safe_path.h"
 #include "archivers/common/wide_path.h"
@@ -265,9 +266,11 @@ int RunUnZipCommand(HWND owner, const char* commandLine, char* output, DWORD out
     ArcMemberSelection selection;
     ArcBeginSelection(&selection, command);
     bool anySelected = false;
+    ArcSetProgressTotal(run.directory.members.size());
     for (const ZipMember& member : run.directory.members) {
         if (!ArcSelectMember(&selection, member.name.c_str())) continue;
         anySelected = true;
+        if (!ArcProgressStep(member.name.c_str())) break;
         if (test) TestMember(&run, member);
         else ExtractMember(&run, member, command.destination.c_str(), keepFolders);
         if (run.tries.cancelled) {
@@ -287,6 +290,7 @@ int RunUnZipCommand(HWND owner, const char* commandLine, char* output, DWORD out
     if (!anySelected && run.directory.members.empty() && command.members.empty())
         ArcReportLine(&run.report, "the archive is empty");
     if (test && run.result == ArcOk) ArcReportLine(&run.report, "No errors detected in %s", command.archive.c_str());
+    ArcReportIfStopped(&run.report);
     WipeSecret(run.password, sizeof run.password);
     CloseFile(&run.file);
     return run.result;

@@ -8,6 +8,7 @@
 
 #include "archivers/common/archiver_api.h"
 #include "archivers/common/find_handles.h"
+#include "archivers/common/progress_window.h"
 #include "archivers/common/trace.h"
 #include "archivers/zip/unzip_command.h"
 #include "archivers/zip/zip_listing.h"
@@ -40,7 +41,8 @@ BOOL WINAPI UnZipCheckArchive(LPCSTR archivePath, int mode) {
 
 int WINAPI UnZip(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize) {
     ArcTraceCommand("UnZip", owner, commandLine, outputSize, nullptr);
-    return RunUnZipCommand(owner, commandLine, output, outputSize);
+    ArcBeginProgress(owner, "解凍しています");
+    return ArcEndProgress(RunUnZipCommand(owner, commandLine, output, outputSize), nullptr);
 }
 
 HARC WINAPI UnZipOpenArchive(HWND owner, LPCSTR archivePath, DWORD mode) {

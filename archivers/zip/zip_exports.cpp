@@ -2,6 +2,7 @@
 // a file. Passwords never reach the trace: they are asked in the dialog.
 #include <windows.h>
 
+#include "archivers/common/progress_window.h"
 #include "archivers/common/trace.h"
 #include "archivers/zip/zip_command.h"
 
@@ -23,7 +24,8 @@ WORD WINAPI ZipGetVersion() {
 
 int WINAPI Zip(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize) {
     ArcTraceCommand("Zip", owner, commandLine, outputSize, SecretSwitches);
-    return RunZipCommand(owner, commandLine, output, outputSize);
+    ArcBeginProgress(owner, "圧縮しています");
+    return ArcEndProgress(RunZipCommand(owner, commandLine, output, outputSize), nullptr);
 }
 
 }  // extern "C"

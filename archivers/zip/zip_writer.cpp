@@ -8,6 +8,7 @@
 #include <map>
 
 #include "archivers/common/kit_text.h"
+#include "archivers/common/progress_window.h"
 #include "archivers/zip/zip_crypto.h"
 #include "archivers/zip/zip_member_jobs.h"
 
@@ -518,7 +519,12 @@ bool BuildArchive(const char* outputPath, const char* prefixPath, ZipFile* oldFi
         if (!sourceDone[i]) order.push_back(i);
     sourceDone.assign(sources.size(), false);
     MemberJobs* jobs = sources.empty() ? nullptr : StartMemberJobs(sources, order, options.level, options.threads);
+    ArcSetProgressTotal(sources.size());
     auto addSource = [&](size_t index, bool replaced) {
+        if (!ArcProgressStep(sources[index].name.c_str())) {
+            *detail = "stopped by the user";
+            return false;
+        }
         CentralEntry entry;
         if (!AddSource(sources[index], index, jobs, options, &out, &entry, detail, sourceFailed)) return false;
         sourceDone[index] = true;
@@ -631,6 +637,11 @@ ZipWriteResult WriteZipArchive(const char* archivePath, const std::vector<ZipSou
                             context, detail, &sourceFailed);
     CloseFile(&oldFile);
     if (!prefixCopy.empty()) DeleteFileA(prefixCopy.c_str());
+    // A stopped update never replaces the archive: it keeps its old contents.
+    if (ok && ArcProgressCancelled()) {
+        *detail = "stopped by the user";
+        ok = false;
+    }
     if (ok && !MoveFileExA(temporary.c_str(), archivePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         *detail = "cannot replace the archive";
         ok = false;

@@ -45,10 +45,11 @@ bool Write(void* context, const uint8_t* data, size_t size) {
 
 void FuzzFilter(const uint8_t* data, size_t size) {
     if (size < 9) return;
-    static const rar_legacy::FilterType kTypes[] = {rar_legacy::FilterType::e8,    rar_legacy::FilterType::e8e9,
-                                                    rar_legacy::FilterType::itanium, rar_legacy::FilterType::delta,
-                                                    rar_legacy::FilterType::rgb,   rar_legacy::FilterType::audio};
-    rar_legacy::FilterType type = kTypes[data[0] % 6];
+    static const rar_legacy::FilterType kTypes[] = {
+        rar_legacy::FilterType::e8,  rar_legacy::FilterType::e8e9,  rar_legacy::FilterType::itanium,
+        rar_legacy::FilterType::delta, rar_legacy::FilterType::rgb, rar_legacy::FilterType::audio,
+        rar_legacy::FilterType::upcase};
+    rar_legacy::FilterType type = kTypes[data[0] % 7];
     uint32_t registers[7] = {0};
     registers[0] = data[1] | (data[2] << 8);
     registers[1] = data[3] % 4;

@@ -109,6 +109,31 @@ TEST_F(CommandLineRun, AutomaticFolderOfAnOddArchiveNameStaysInsideTheDestinatio
     }
 }
 
+// With a given destination the result window stays off; a member the library
+// refuses still gets the warning with the library's report (a clean archive
+// shows nothing: see the test above).
+TEST_F(CommandLineRun, ExtractVerbWithAMemberThatCannotBeExtractedShowsTheReport) {
+    std::string source = data_ + "broken_src\\";
+    CreateDirectoryA(source.c_str(), nullptr);
+    ASSERT_TRUE(WriteWholeFile(source + "good.txt", "good\n"));
+    ASSERT_EQ(RunUnixCommand("cd '" + UnixPath(source) + "' && head -c 3000 /dev/urandom > bad.bin && jlha a '" +
+                             UnixPath(data_ + "broken.lzh") + "' good.txt bad.bin >/dev/null 2>&1"),
+              0);
+    std::string archive = Read(data_ + "broken.lzh");
+    ASSERT_GT(archive.size(), 200u);
+    archive[archive.size() - 100] ^= 0x5A;  // Inside bad.bin's data, the last member's.
+    ASSERT_TRUE(WriteWholeFile(data_ + "broken.lzh", archive));
+
+    std::string out = data_ + "broken_out\\";
+    ForeignDialog message;
+    EXPECT_EQ(RunThroughMessage("e# -m1 -o0 -n0 -d\"" + out + "\" \"" + data_ + "broken.lzh\"", &message), 1);
+    EXPECT_EQ(message.caption, "警告");
+    EXPECT_NE(message.text.find("bad.bin"), std::string::npos) << message.text;
+    EXPECT_NE(message.text.find("not extracted"), std::string::npos) << message.text;
+    EXPECT_EQ(Read(out + "broken\\good.txt"), "good\n");
+    EXPECT_FALSE(Exists(out + "broken\\bad.bin")) << "nothing half-written under the member's name";
+}
+
 TEST_F(CommandLineRun, DamagedArchiveToOpenVerbShowsTheMessageAndEnds) {
     std::string bad = data_ + "bad.lzh";
     ASSERT_TRUE(WriteWholeFile(bad, "this is not an archive, only some text"));

@@ -5,12 +5,14 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 #include "app/file_commands.h"
 #include "app/main_window.h"
 #include "archive/current_archive.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/history_file.h"
+#include "settings/key_table.h"
 #include "settings/settings.h"
 #include "tests/app/archive_fixture.h"
 #include "tests/support/dialog_robot.h"
@@ -114,10 +116,55 @@ struct ShellRequest {
 static std::vector<ShellRequest> ShellRequests;
 static INT_PTR ShellAnswer = 0;
 
+// When set, the answers for the requests in turn (else ShellAnswer).
+static std::vector<INT_PTR> HelpAnswers;
+
 static HINSTANCE WINAPI RecordShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR,
                                            INT show) {
     ShellRequests.push_back({owner, verb == nullptr, file ? file : "", parameters == nullptr, show});
-    return (HINSTANCE)ShellAnswer;
+    size_t index = ShellRequests.size() - 1;
+    return (HINSTANCE)(index < HelpAnswers.size() ? HelpAnswers[index] : ShellAnswer);
+}
+
+// F1 (through the key table's accelerator) opens Pakelo.hlp when the system
+// can show it, else the HTML manual the build puts beside Pakelo.exe.
+TEST(MainWindowCommands, F1OpensTheManualWhenThereIsNoHelpFile) {
+    ImportPatch patch("shell32.dll", "ShellExecuteA", (void*)RecordShellExecute);
+    ASSERT_TRUE(patch.applied());
+    const struct {
+        const char* name;
+        bool helpFile;
+        std::vector<INT_PTR> answers;  // The shell's answer to each request in turn.
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"manual only", false, {42}, {"Pakelo.html"}},
+        {"help file the system shows", true, {42}, {"Pakelo.hlp"}},
+        {"help file without a viewer", true, {SE_ERR_NOASSOC, 42}, {"Pakelo.hlp", "Pakelo.html"}},
+    };
+    for (const auto& row : rows) {
+        std::string folder = MakeProgramFolder(std::string("help_manual_") + (row.helpFile ? "hlp" : "html"),
+                                               {"Pakelo.html"});
+        ASSERT_TRUE(GetFileAttributesA((folder + "Pakelo.html").c_str()) != INVALID_FILE_ATTRIBUTES)
+            << "the build installs the manual beside Pakelo.exe";
+        if (row.helpFile) ASSERT_TRUE(WriteWholeFile(folder + "Pakelo.hlp", "help"));
+        PakeloSession pakelo;
+        ASSERT_EQ(pakelo.Start(folder), StartupContinues) << row.name;
+        HWND window = pakelo.window();
+        DialogRobot robot;  // No message may come.
+        ShellRequests.clear();
+        HelpAnswers = row.answers;
+        MSG key = {window, WM_KEYDOWN, VK_F1, 0x003B0001};
+        ASSERT_TRUE(TranslateAcceleratorA(window, KeyAccelerators, &key)) << row.name;
+        PumpMessages(50);
+        ASSERT_EQ(ShellRequests.size(), row.expected.size()) << row.name;
+        for (size_t i = 0; i < row.expected.size(); ++i) {
+            EXPECT_EQ(ShellRequests[i].file, folder + row.expected[i]) << row.name;
+            EXPECT_TRUE(ShellRequests[i].defaultVerb) << row.name;
+            EXPECT_EQ(ShellRequests[i].owner, window) << row.name;
+        }
+        HelpAnswers.clear();
+        EXPECT_EQ(pakelo.Close(), 1) << row.name;
+    }
 }
 
 TEST(MainWindowCommands, HomePageCommandAsksTheShellToOpenTheAddress) {

@@ -42,6 +42,19 @@ static void Command(HWND window, int command) {
     PumpMessages(50);  // The relayout arrives as posted size messages.
 }
 
+// The header's sort marks, one letter per column: U up, D down, - none.
+static std::string SortMarks(HWND window) {
+    HWND header = ListView_GetHeader(GetDlgItem(window, IDC_LIST_VIEW));
+    std::string marks;
+    for (int column = 0; column < Header_GetItemCount(header); ++column) {
+        HDITEMA item = {};
+        item.mask = HDI_FORMAT;
+        SendMessageA(header, HDM_GETITEMA, column, (LPARAM)&item);
+        marks += (item.fmt & HDF_SORTUP) ? 'U' : (item.fmt & HDF_SORTDOWN) ? 'D' : '-';
+    }
+    return marks;
+}
+
 static std::vector<std::string> ListColumn(HWND window, int column) {
     std::vector<std::string> texts;
     for (const auto& row : ListViewRows(GetDlgItem(window, IDC_LIST_VIEW), 9)) texts.push_back(row[(size_t)column]);
@@ -204,23 +217,28 @@ TEST(MainWindowView, HeaderClickSortsByTheColumnAndReversesAtEveryClick) {
     EXPECT_EQ(Settings.ViewSettings.SortCommand, (uint32_t)IDM_SORT_PACKED_SIZE);
     EXPECT_EQ(Settings.ViewSettings.SortReverse, 1);
     EXPECT_EQ(ListColumn(window, 0), std::vector<std::string>(bySize.rbegin(), bySize.rend())) << "first click";
+    EXPECT_EQ(SortMarks(window), "--D------");
     EXPECT_TRUE(Checked(window, IDM_SORT_PACKED_SIZE));
     EXPECT_TRUE(Checked(window, IDM_SORT_REVERSE));
     EXPECT_FALSE(Checked(window, IDM_SORT_STORAGE_ORDER));
     click(2);
     EXPECT_EQ(ListColumn(window, 0), bySize) << "second click";
+    EXPECT_EQ(SortMarks(window), "--U------");
     EXPECT_FALSE(Checked(window, IDM_SORT_REVERSE));
     click(0);
     EXPECT_EQ(ListColumn(window, 0), std::vector<std::string>(ascending.rbegin(), ascending.rend()))
         << "a new column reverses too";
+    EXPECT_EQ(SortMarks(window), "D--------");
     for (int command : {IDM_SORT_NAME, IDM_SORT_PACKED_SIZE, IDM_SORT_STORAGE_ORDER})
         EXPECT_EQ(Checked(window, command), command == IDM_SORT_NAME) << "item " << command;
 
     // The menu's sort items and reverse go through the same sorting.
     Command(window, IDM_SORT_REVERSE);
     EXPECT_EQ(ListColumn(window, 0), ascending) << "reverse item";
+    EXPECT_EQ(SortMarks(window), "U--------");
     Command(window, IDM_SORT_ORIGINAL_SIZE);
     EXPECT_EQ(ListColumn(window, 0), bySize) << "original size item";
+    EXPECT_EQ(SortMarks(window), "-U-------");
     for (int command : {IDM_SORT_NAME, IDM_SORT_ORIGINAL_SIZE})
         EXPECT_EQ(Checked(window, command), command == IDM_SORT_ORIGINAL_SIZE) << "item " << command;
     EXPECT_EQ(pakelo.Close(), 1);

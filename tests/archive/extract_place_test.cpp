@@ -134,7 +134,12 @@ TEST_F(ExtractPlace, FailedExtractionNeitherOpensNorEnds) {
     CopyText(Settings.DefaultExtractFolder, (folder + "out").c_str());
     // The archive is gone by the time of the extraction: the library fails.
     ASSERT_TRUE(DeleteFileA(archive.c_str()));
+    Settings.BehaviourSettings.ShowResult = 0;
+    DialogWatcher watcher([](HWND) { return IDOK; });
     EXPECT_EQ(ExtractMembers(window, "*.*", 1, nullptr), 0);
+    ASSERT_EQ(watcher.seen().size(), 1u) << "the failure is told although the result window is off: "
+                                         << watcher.Describe();
+    EXPECT_EQ(watcher.seen()[0].caption, "警告");
     EXPECT_TRUE(OpenedFolders.empty());
     EXPECT_FALSE(CloseRequested());
 }

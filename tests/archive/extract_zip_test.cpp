@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "tests/archive/extract_fixture.h"
 #include "tests/support/dialog_watcher.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/zip_fixtures.h"
 
 namespace {
 
@@ -49,19 +51,24 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
     return false;
 }
 
-// Answers the ZIP libraries' password dialog with `password` and keeps the
-// text of the result window; other windows get OK.
+// Answers the ZIP libraries' password dialog with `password` (or, when
+// `sequence` is given, with its answers in turn; an empty one or the end of
+// the list presses Cancel) and keeps the text of the result window; other
+// windows get OK.
 struct Answers {
     std::string password;
+    std::vector<std::string> sequence;
     int passwordsAsked = 0;
     std::string report;
 
     DialogWatcher::Handler Handler() {
         return [this](HWND dialog) {
             if (HWND edit = GetDlgItem(dialog, 1002)) {
-                ++passwordsAsked;
-                SetWindowTextA(edit, password.c_str());
-                if (HWND confirm = GetDlgItem(dialog, 1004)) SetWindowTextA(confirm, password.c_str());
+                size_t index = static_cast<size_t>(passwordsAsked++);
+                std::string answer = sequence.empty() ? password : index < sequence.size() ? sequence[index] : "";
+                if (answer.empty()) return IDCANCEL;
+                SetWindowTextA(edit, answer.c_str());
+                if (HWND confirm = GetDlgItem(dialog, 1004)) SetWindowTextA(confirm, answer.c_str());
                 return IDOK;
             }
             char text[8192] = "";
@@ -106,6 +113,7 @@ TEST_F(ZipExtraction, ArchivesOfOtherToolsOpenTestAndExtractToTheTreeThatWentIn)
         const char* password;
         const FileTree* expected;
         const char* listedName;  // A member the views must show.
+        bool ae1 = false;        // 7-Zip writes AE-2; AE-1 is made from it.
     };
     const Row rows[] = {
         {"Info-ZIP deflated", "cd src && zip -qr -6 %s .", "", &withNoise, "sub\\deep.txt"},
@@ -114,6 +122,14 @@ TEST_F(ZipExtraction, ArchivesOfOtherToolsOpenTestAndExtractToTheTreeThatWentIn)
         {"Info-ZIP Shift-JIS names", "cd sjis && LANG=C LC_ALL=C zip -qr %s .", "", &sjisTree, "能\\表.txt"},
         {"7-Zip deflated", "cd src && 7zz a -tzip -bd -bso0 %s .", "", &withNoise, "sub\\deep.txt"},
         {"7-Zip encrypted", "cd src && 7zz a -tzip -bd -bso0 -pHush-42x %s .", "Hush-42x", &withNoise, "noise.bin"},
+        {"7-Zip ZipCrypto", "cd src && 7zz a -tzip -bd -bso0 -mem=ZipCrypto -pHush-42x %s .", "Hush-42x", &withNoise,
+         "text.txt"},
+        {"7-Zip AES-128", "cd src && 7zz a -tzip -bd -bso0 -mem=AES128 -pHush-42x %s .", "Hush-42x", &withNoise, "noise.bin"},
+        {"7-Zip AES-256 (AE-2)", "cd src && 7zz a -tzip -bd -bso0 -mem=AES256 -pHush-42x %s .", "Hush-42x", &withNoise,
+         "sub\\deep.txt"},
+        {"7-Zip AES-256 (AE-1)", "cd src && 7zz a -tzip -bd -bso0 -mem=AES256 -pHush-42x %s .", "Hush-42x", &withNoise,
+         "text.txt", true},
+        {"7-Zip Deflate64", "cd src && 7zz a -tzip -bd -bso0 -mm=Deflate64 %s .", "", &withNoise, "text.txt"},
     };
     int index = 0;
     for (const Row& row : rows) {
@@ -121,6 +137,19 @@ TEST_F(ZipExtraction, ArchivesOfOtherToolsOpenTestAndExtractToTheTreeThatWentIn)
         char command[512];
         snprintf(command, sizeof command, row.command, Quoted(archive).c_str());
         ASSERT_EQ(RunUnixCommand("cd " + Quoted(folder) + " && " + command), 0) << row.name;
+        if (row.ae1) {
+            std::string bytes;
+            ASSERT_TRUE(ReadWholeFile(archive, &bytes));
+            std::map<std::string, std::string> contents;
+            for (const auto& [name, content] : *row.expected) {
+                std::string stored = name;
+                for (char& c : stored)
+                    if (c == '\\') c = '/';
+                contents[stored] = content;
+            }
+            ASSERT_TRUE(ConvertAesToAe1(&bytes, contents)) << row.name;
+            ASSERT_TRUE(WriteWholeFile(archive, bytes));
+        }
 
         Open(archive);
         ASSERT_EQ(CurrentArchive.FormatId, FormatZip) << row.name;
@@ -142,6 +171,44 @@ TEST_F(ZipExtraction, ArchivesOfOtherToolsOpenTestAndExtractToTheTreeThatWentIn)
         EXPECT_TRUE(TreeEquals(out, *row.expected)) << row.name;
         // Test and extraction ask once each, and only for encrypted archives.
         EXPECT_EQ(answers.passwordsAsked, row.password[0] ? 2 : 0) << row.name;
+    }
+}
+
+TEST_F(ZipExtraction, WrongAndCancelledPasswordsWriteNothing) {
+    std::string source = folder + "src\\";
+    CreateDirectoryA(source.c_str(), nullptr);
+    const FileTree tree = {{"a.txt", Repeated("first member ", 500)}, {"b.txt", Repeated("second member ", 500)},
+                           {"c.txt", Repeated("third member ", 500)}};
+    ASSERT_TRUE(WriteTree(source, tree));
+    struct Row {
+        const char* name;
+        const char* method;
+        std::vector<std::string> answers;
+        int asked;  // Prompts for the whole extraction of three members.
+    };
+    const Row rows[] = {
+        {"AES-256, three wrong passwords", "AES256", {"bad1", "bad2", "bad3", "Hush-42x"}, 3},
+        {"AES-256, cancelled", "AES256", {""}, 1},
+        {"ZipCrypto, three wrong passwords", "ZipCrypto", {"bad1", "bad2", "bad3", "Hush-42x"}, 3},
+        {"ZipCrypto, wrong then cancelled", "ZipCrypto", {"bad1", ""}, 2},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        std::string archive = folder + "crypt" + std::to_string(++index) + ".zip";
+        ASSERT_EQ(RunUnixCommand("cd " + Quoted(source) + " && 7zz a -tzip -bd -bso0 -mem=" + row.method + " -pHush-42x " +
+                                 Quoted(archive) + " a.txt b.txt c.txt"),
+                  0);
+        Open(archive);
+        ASSERT_EQ(CurrentArchive.EntryCount, 3) << row.name;
+        Answers answers;
+        answers.sequence = row.answers;
+        std::string out = folder + "out" + std::to_string(index) + "\\";
+        {
+            DialogWatcher watcher(answers.Handler());
+            ExtractMembers(window, "*.*", 0, out.c_str());
+        }
+        EXPECT_EQ(answers.passwordsAsked, row.asked) << row.name;
+        EXPECT_TRUE(ReadTree(out).empty()) << row.name;
     }
 }
 

@@ -218,8 +218,12 @@ TEST_F(MemberActions, OnlyTheFileExtractedUnderExactlyTheShownNameIsStarted) {
         DialogWatcher watcher;
         RunMenuCommand(window, IDM_TRIAL_RUN);
         EXPECT_TRUE(opened.empty()) << "'" << name << "' started " << (opened.empty() ? "" : opened[0].file);
-        ASSERT_EQ(watcher.seen().size(), 1u) << "'" << name << "': " << watcher.Describe();
-        EXPECT_EQ(watcher.seen()[0].messageText, CannotStartText) << name;
+        // A library that had to give a member another name says so first, in
+        // the warning with its report.
+        ASSERT_GE(watcher.seen().size(), 1u) << "'" << name << "': " << watcher.Describe();
+        ASSERT_LE(watcher.seen().size(), 2u) << "'" << name << "': " << watcher.Describe();
+        if (watcher.seen().size() == 2) EXPECT_EQ(watcher.seen()[0].caption, "警告") << name;
+        EXPECT_EQ(watcher.seen().back().messageText, CannotStartText) << name;
     }
 }
 

@@ -299,7 +299,7 @@ TEST_F(DeleteMembersTest, Refusals) {
         {"GCA", FormatGca, false, ComponentCount, "警告", formatMessage},
         {"NOA", FormatNoa, false, ComponentCount, "警告", formatMessage},
         {"777", Format777, false, ComponentCount, "警告", formatMessage},
-        {"ZIP without zip32.dll", FormatZip, false, ComponentZip32, nullptr, nullptr},
+        {"ZIP without zip32.dll and Izip32j.dll", FormatZip, false, ComponentZip32, nullptr, nullptr},
         {"RAR without Rar.exe", FormatRar, false, ComponentRarExe, nullptr, nullptr},
         {"ZIP without Zip32j.dll", FormatZip, false, ComponentZip32j, nullptr, nullptr},
         {"ARJ, which nothing writes", FormatArj, false, ComponentCount, nullptr, nullptr},
@@ -311,6 +311,8 @@ TEST_F(DeleteMembersTest, Refusals) {
         CurrentArchive.FormatId = (int8_t)row.format;
         CurrentArchive.IsSelfExtracting = row.selfExtracting ? 1 : 0;
         if (row.missing != ComponentCount) MarkComponentAbsent(row.missing);
+        // Zip32j.dll makes ZIP archives with either of its two helpers.
+        if (row.missing == ComponentZip32) MarkComponentAbsent(ComponentIzip32j);
         DialogWatcher watcher;
         EXPECT_EQ(DeleteFromArchive(window, "\"a.txt\" "), 0) << row.name;
         ComponentStatus = savedStatus;

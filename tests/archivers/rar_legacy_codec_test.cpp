@@ -92,10 +92,15 @@ const HandMadeCase kHandMadeCases[] = {
     {"rar20_handmade.rar", "audio_one_channel.bin", 20, 111, 0x3691e47d},
     {"rar20_handmade.rar", "audio_two_channels.bin", 20, 111, 0x4bc6887d},
     {"rar20_handmade.rar", "audio_then_lz_kept_table.bin", 20, 27, 0x82bbe865},
+    {"random_lz20.rar", "r.bin", 20, 150063, 0xb8396c29},
     {"rar15_handmade.rar", "all_kinds.txt", 15, 109, 0x499feb5d},
     {"rar15_handmade.rar", "mixed_text.txt", 15, 2809, 0xb62da869},
     // A delta block across the end of the window, then an E8/E9 block after it.
     {"window29.rar", "window.bin", 29, 4194480, 0x40db9d84},
+    // Two filters on one block, the second working on the first one's output.
+    {"chain29.rar", "chain.bin", 29, 74, 0x9ecbbbe1},
+    // Random matches of every kind, distances up to the whole window.
+    {"random_lz29.rar", "r.bin", 29, 600015, 0x9373d3e7},
 };
 
 TEST(RarLegacyCodec, DecodesHandMadeOldMethods) {

@@ -5,6 +5,7 @@
 #include "tests/archivers/zip_library_harness.h"
 #include "tests/archivers/zip_test_files.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/zip_fixtures.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <map>
 #include <string>
 
 // Small helpers shared by the ZIP tests: deterministic contents and a way to
@@ -16,12 +15,6 @@ std::string ShellQuote(const std::string& text);
 // bytes (its data is `data`, not a real deflate stream), with a ZIP64 end
 // record and locator: listing works, decoding fails.
 std::string HandMadeZip64Archive(const std::string& name, const std::string& data, uint64_t claimedSize);
-
-// Turns the WinZip AES members of an archive made as AE-2 (CRC 0) into AE-1:
-// the record's version becomes 1 and the CRC of the member's contents (looked
-// up by stored name) goes into the local and central headers. The encrypted
-// data and its authentication code stay valid, as they do not cover either.
-bool ConvertAesToAe1(std::string* bytes, const std::map<std::string, std::string>& contents);
 
 // Two stored members whose data overlap: a.txt's data holds b.txt's whole local
 // record, or (sameHeader) two central entries name one local header.

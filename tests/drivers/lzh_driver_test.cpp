@@ -12,6 +12,7 @@
 #include "drivers/archive_driver.h"
 #include "drivers/component_status.h"
 #include "drivers/driver_classes.h"
+#include "drivers/driver_messages.h"
 #include "drivers/library_call.h"
 #include "settings/settings.h"
 #include "tests/drivers/driver_fixture.h"
@@ -128,11 +129,28 @@ TEST_F(LzhDriverTest, OtherReportsFollowShowResult) {
     }
 }
 
-TEST_F(LzhDriverTest, LibraryResultIsReturnedUnchanged) {
-    ScopedEnvironment result("FAKE_ARCHIVER_RESULT", "32773");
-    EXPECT_EQ(driver_->Extract(archive_.c_str(), destination_.c_str(), "*.*"), 32773);
-    EXPECT_EQ(driver_->Compress(archive_.c_str(), "*.*"), 32773);
-    EXPECT_EQ(driver_->MakeSfx(archive_.c_str(), destination_.c_str()), 32773);
+// With the result window off a failure is still told, with the library's
+// report; a stop in the library's progress window is not a failure to tell.
+TEST_F(LzhDriverTest, LibraryResultIsReturnedUnchangedAndAFailureIsNeverSilent) {
+    ScopedEnvironment output("FAKE_ARCHIVER_OUTPUT", "a.txt: the data is damaged, not extracted.\n");
+    {
+        ScopedEnvironment result("FAKE_ARCHIVER_RESULT", "32773");
+        DialogWatcher watcher([](HWND) { return IDOK; });
+        EXPECT_EQ(driver_->Extract(archive_.c_str(), destination_.c_str(), "*.*"), 32773);
+        EXPECT_EQ(driver_->Compress(archive_.c_str(), "*.*"), 32773);
+        EXPECT_EQ(driver_->MakeSfx(archive_.c_str(), destination_.c_str()), 32773);
+        ASSERT_EQ(watcher.seen().size(), 3u) << watcher.Describe();
+        for (const SeenDialog& seen : watcher.seen()) {
+            EXPECT_EQ(seen.caption, "警告");
+            EXPECT_NE(seen.messageText.find("0x8005"), std::string::npos) << seen.messageText;
+            EXPECT_NE(seen.messageText.find("a.txt: the data is damaged, not extracted."), std::string::npos)
+                << seen.messageText;
+        }
+    }
+    ScopedEnvironment cancelled("FAKE_ARCHIVER_RESULT", std::to_string(LibraryAnswerCancelled));
+    DialogWatcher watcher;
+    EXPECT_EQ(driver_->Extract(archive_.c_str(), destination_.c_str(), "*.*"), LibraryAnswerCancelled);
+    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
 }
 
 TEST_F(LzhDriverTest, CheckAndList) {

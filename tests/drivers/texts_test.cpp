@@ -186,3 +186,39 @@ TEST(CaptureFile, ShownWithCrLfInTheResultDialog) {
     EXPECT_EQ(watcher.seen()[0].caption, "処理結果");
     EXPECT_EQ(edited, "a\r\nb\r\n");
 }
+
+TEST(FailureText, CodeThenReportCutAfterAWholeLine) {
+    const std::string head = "処理中にエラーが発生しました(コード 0x8005)";
+    std::string manyLines;
+    for (int i = 0; i < 400; ++i) manyLines += "member" + std::to_string(i) + ".txt: the data is damaged\r\n";
+    const struct {
+        const char* name;
+        const char* report;
+        size_t capacity;
+    } rows[] = {
+        {"no report", "", FailureTextCapacity},
+        {"short report", "a.txt: the data is damaged, not extracted.\r\n", FailureTextCapacity},
+        {"thousands of lines", manyLines.c_str(), FailureTextCapacity},
+        {"room for the sentence only", "x.txt: skipped\r\n", head.size() + 3},
+    };
+    for (const auto& row : rows) {
+        char text[FailureTextCapacity + 1];
+        memset(text, '#', sizeof text);
+        FormatFailureText(0x8005, row.report, text, row.capacity);
+        EXPECT_EQ(text[row.capacity], '#') << row.name << ": nothing written past the capacity";
+        std::string shown = text;
+        EXPECT_LT(shown.size(), row.capacity) << row.name;
+        EXPECT_EQ(shown.compare(0, head.size(), head), 0) << row.name << ": " << shown;
+        std::string report = row.report;
+        if (row.capacity < head.size() + 8 || report.empty()) {
+            EXPECT_EQ(shown, head) << row.name;
+        } else if (report.size() < 1500) {
+            EXPECT_EQ(shown, head + "\r\n\r\n" + report) << row.name;
+        } else {
+            // Whole lines, then the mark that more followed.
+            std::string tail = shown.substr(head.size() + 4);
+            EXPECT_EQ(report.compare(0, tail.size() - 2, tail, 0, tail.size() - 2), 0) << row.name;
+            EXPECT_EQ(tail.substr(tail.size() - 4), "\r\n…") << row.name;
+        }
+    }
+}

@@ -295,6 +295,8 @@ TEST(ToolbarWindow, TooltipsAreTheMenuTexts) {
 struct ShownMenu {
     std::vector<int> commands;
     RECT place = {};
+    HWND tooltips = nullptr;
+    bool tipShownOverMenu = true;
 };
 ShownMenu shownMenu;
 
@@ -302,6 +304,7 @@ void CALLBACK ReadShownMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     HWND menuWindow = FindWindowA("#32768", nullptr);
     if (!menuWindow) return;
     KillTimer(nullptr, timer);
+    shownMenu.tipShownOverMenu = IsWindowVisible(shownMenu.tooltips) != FALSE;
     HMENU menu = (HMENU)SendMessageA(menuWindow, MN_GETHMENU, 0, 0);
     for (int n = 0; menu && n < GetMenuItemCount(menu); ++n) shownMenu.commands.push_back((int)GetMenuItemID(menu, n));
     GetWindowRect(menuWindow, &shownMenu.place);
@@ -320,6 +323,12 @@ TEST(ToolbarWindow, ExtractArrowOpensTheDropDownBelowTheButton) {
     MapWindowPoints(toolbar, HWND_DESKTOP, (POINT*)&button, 2);
 
     shownMenu = ShownMenu();
+    // The button's tip is on show, as when the pointer rested on the button
+    // before the click: it must not cover the menu's first item.
+    shownMenu.tooltips = (HWND)SendMessageA(toolbar, TB_GETTOOLTIPS, 0, 0);
+    ASSERT_TRUE(shownMenu.tooltips);
+    SetWindowPos(shownMenu.tooltips, HWND_TOPMOST, button.left, button.bottom + 2, 80, 18,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
     UINT_PTR timer = SetTimer(nullptr, 0, 50, ReadShownMenu);
     NMTOOLBARA arrow = ToolbarNotification(toolbar, TBN_DROPDOWN, 40007);
     EXPECT_EQ(TBDDRET_DEFAULT, SendMessageA(main.window, WM_NOTIFY, IDC_TOOLBAR, (LPARAM)&arrow));
@@ -327,6 +336,7 @@ TEST(ToolbarWindow, ExtractArrowOpensTheDropDownBelowTheButton) {
     EXPECT_EQ((std::vector<int>{40007, 40035}), shownMenu.commands);
     EXPECT_GE(shownMenu.place.top, button.bottom) << "below the button, not over it";
     EXPECT_EQ(button.left, shownMenu.place.left);
+    EXPECT_FALSE(shownMenu.tipShownOverMenu) << "the tooltip is taken down while the menu is open";
 }
 
 // The customise dialog, driven through the dialog robot. The control numbers
