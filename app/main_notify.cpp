@@ -24,9 +24,8 @@ static void ShowContextMenuAtCursor(HWND window, int popup) {
 
 // Double click or Enter on the selected rows, as DoubleClickAction says.
 static void DoubleClickRows(HWND window) {
-    BusyState = BusyCommand;
+    BusyScope busy;
     RunDoubleClickAction(window);
-    BusyState = 0;
 }
 
 static bool AnyRowSelected(HWND list) { return ListView_GetSelectedCount(list) > 0; }
@@ -86,6 +85,18 @@ static LRESULT OnTreeNotify(HWND window, NMHDR* header) {
 }
 
 LRESULT HandleMainWindowNotify(HWND window, NMHDR* header) {
+    // The list asks for its rows' texts, also while a build fills and sorts it,
+    // and sends a note per row as it fills or empties: those are answered before
+    // anything looks up a child window (a round trip to the window server under
+    // Wine, which thousands of rows would pay thousands of times).
+    if (header->idFrom == IDC_LIST_VIEW) {
+        LRESULT answer;
+        if (HandleMemberListNotify(header, &answer)) return answer;
+        // The list's other notes (each row's state change among them) go
+        // straight to the list's handling; a right click takes the long way,
+        // as it may be the header's, passed on by the list.
+        if (header->code != (UINT)NM_RCLICK) return CurrentArchive.IsOpen ? OnListNotify(window, header) : 0;
+    }
     HWND list = GetDlgItem(window, IDC_LIST_VIEW);
     if (header->code == NM_RCLICK && list && header->hwndFrom == ListView_GetHeader(list)) {
         RenameColumnUnderCursor(window, header->hwndFrom);

@@ -76,7 +76,9 @@ void SetListViewMode(HWND window, int command) {
     if (mode < 1 || mode > 4) return;
     Settings.ViewSettings.ListViewMode = (uint8_t)mode;
     HWND list = GetDlgItem(window, IDC_LIST_VIEW);
-    SetWindowLongPtrA(list, GWL_STYLE, WS_CHILD | WS_VISIBLE | ListViewModeStyle(mode));
+    // A list made without rows of its own stays so (the style cannot change later).
+    LONG_PTR ownerData = GetWindowLongPtrA(list, GWL_STYLE) & LVS_OWNERDATA;
+    SetWindowLongPtrA(list, GWL_STYLE, WS_CHILD | WS_VISIBLE | ownerData | ListViewModeStyle(mode));
     // The list takes a new style only with its frame recomputed.
     SetWindowPos(list, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     SendMessageA(list, LVM_ARRANGE, LVA_ALIGNLEFT, 0);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "archive/view_progress.h"
 #include "drivers/archive_entry.h"
@@ -43,6 +44,8 @@ bool MemberTypeExtension(const char* namePart, char (&extension)[10]);
 // The slot of a member's type: its extension (or "_notypes_") among the slots in
 // use, or the first empty slot when it is not there.
 int FindTypeSlot(const char* namePart);
+// The same answer, looked up by extension in the tables BuildTypeTables made.
+int MemberTypeSlot(const char* namePart);
 // Creates the work folder's dummy files and fills the image lists and type
 // tables; false when the user cancelled.
 bool BuildTypeTables(HWND window, const ViewProgress* progress);
@@ -54,6 +57,26 @@ struct MemberColumns {
 };
 void FormatMemberColumns(const ArchiveEntry& entry, int rowNumber, const char* typeName,
                          MemberColumns* columns);
+// One of those texts (column 0 to 8), cut to `capacity`.
+void FormatMemberColumn(const ArchiveEntry& entry, int rowNumber, const char* typeName, int column, char* text,
+                        size_t capacity);
+// The member list keeps no texts: each row holds its insertion number as item
+// data, and the list asks its parent (LVN_GETDISPINFO) for the texts it needs.
+// The parent window passes its list's notifications here first: true when
+// this was such a request or one of the notes the list sends for each row as
+// it fills or empties (answered, with the window procedure's `result`), false
+// for any other notification.
+bool HandleMemberListNotify(const NMHDR* header, LRESULT* result);
+// The text of a row's column by the row's item data; false (and "") for a row
+// that is not on show.
+bool MemberRowText(LPARAM rowData, int column, char* text, size_t capacity);
+// Lets go of the rows' records (the list must be emptied with them).
+void ForgetMemberRows();
+// How many rows the last fill made.
+int MemberRowCount();
+// For a list made with LVS_OWNERDATA, the insertion number of each place in
+// the list (a sort reorders it); nullptr for a list that holds its items.
+std::vector<int>* MemberRowOrder();
 // Whether a member's folder part, without a leading slash and without its
 // trailing separator, is exactly `filter`.
 bool MemberInFolder(const char* fileName, const char* filter);

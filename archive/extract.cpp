@@ -132,8 +132,7 @@ static void OpenDestination(HWND window, const char* destination) {
 }
 
 int ExtractMembers(HWND window, const char* memberList, int placeFromSettings, const char* givenDestination) {
-    uint8_t previousBusy = BusyState;
-    BusyState = BusyCommand;
+    BusyScope busy;
     BehaviourSettingsBlock& behaviour = Settings.BehaviourSettings;
     const uint8_t savedShowResult = behaviour.ShowResult;
     const ExtractionChoices savedChoices = CurrentChoices();
@@ -178,7 +177,6 @@ int ExtractMembers(HWND window, const char* memberList, int placeFromSettings, c
         PlayEventSound(2);
         ForceForeground(window);
     }
-    BusyState = previousBusy;
     if (quit) PostMessageA(window, WM_CLOSE, 0, 0);
     return result == 0 ? 1 : 0;
 }

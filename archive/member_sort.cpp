@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,14 +72,71 @@ static int CALLBACK CompareMembers(LPARAM itemA, LPARAM itemB, LPARAM contextVal
     return context->reverse ? -result : result;
 }
 
+static void SortTexts(SortContext* context, int column, int rows) {
+    context->texts.resize((size_t)rows);
+    char text[520];
+    for (int row = 0; row < rows; ++row) {
+        MemberRowText(row, column, text, sizeof text);
+        context->texts[(size_t)row] = text;
+    }
+}
+
+// A list without items of its own (LVS_OWNERDATA) is sorted by reordering the
+// places of its rows. That list marks selected and focused rows by place, so
+// the marks move along with their rows.
+static void SortRowOrder(HWND list, std::vector<int>* order, int column, SortContext* context) {
+    const size_t places = order->size();
+    if (places < 2) return;
+    const int rows = MemberRowCount();
+    SortTexts(context, column, rows);
+    if (context->numeric) {
+        context->numbers.resize((size_t)rows);
+        for (int i = 0; i < rows; ++i)
+            context->numbers[(size_t)i] = LeadingNumber(context->texts[(size_t)i].c_str());
+    }
+    std::vector<char> selected((size_t)rows, 0);
+    size_t selectedCount = 0;
+    for (int place = ListView_GetNextItem(list, -1, LVNI_SELECTED); place >= 0 && (size_t)place < places;
+         place = ListView_GetNextItem(list, place, LVNI_SELECTED)) {
+        selected[(size_t)(*order)[(size_t)place]] = 1;
+        ++selectedCount;
+    }
+    int focusPlace = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+    int focused = focusPlace >= 0 && (size_t)focusPlace < places ? (*order)[(size_t)focusPlace] : -1;
+
+    ResetDispatchInterval();  // The first comparison already answers a waiting message.
+    // Sorted apart and put in place at the end: a paint answered meanwhile
+    // still finds every row once. Stable, so that equal texts keep their order.
+    std::vector<int> sorted = *order;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [context](int a, int b) { return CompareMembers(a, b, (LPARAM)context) < 0; });
+    order->swap(sorted);
+
+    if (selectedCount > 0 || focused >= 0) {
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        if (selectedCount == places) ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+        for (size_t place = 0; place < places; ++place) {
+            int row = (*order)[place];
+            UINT state = (selected[(size_t)row] && selectedCount != places ? LVIS_SELECTED : 0) |
+                         (row == focused ? LVIS_FOCUSED : 0);
+            if (state) ListView_SetItemState(list, (int)place, state, state);
+        }
+    }
+    InvalidateRect(list, nullptr, FALSE);
+}
+
 void SortMemberRows(HWND window, uint32_t sortCommand) {
     SortContext context;
     int column = SortColumnOfCommand(sortCommand, &context.numeric);
     if (column < 0) return;
     HWND list = ArchiveListView(window);
+    context.reverse = Settings.ViewSettings.SortReverse == 1;
+    if (std::vector<int>* order = MemberRowOrder()) {
+        SortRowOrder(list, order, column, &context);
+        return;
+    }
     int rows = (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
     if (rows < 2) return;
-    context.reverse = Settings.ViewSettings.SortReverse == 1;
     context.texts.resize((size_t)rows);
     std::vector<bool> seen((size_t)rows, false);
     char text[520];
@@ -91,12 +149,16 @@ void SortMemberRows(HWND window, uint32_t sortCommand) {
         // code filled, and is left as it is.
         if (item.lParam < 0 || item.lParam >= rows || seen[(size_t)item.lParam]) return;
         seen[(size_t)item.lParam] = true;
-        LVITEMA textItem = {};
-        textItem.iSubItem = column;
-        textItem.pszText = text;
-        textItem.cchTextMax = sizeof text;
-        text[0] = '\0';
-        SendMessageA(list, LVM_GETITEMTEXTA, row, (LPARAM)&textItem);
+        // The member list's texts are made from its rows' records, as the list
+        // would ask for them; a list filled with texts of its own gives them.
+        if (!MemberRowText(item.lParam, column, text, sizeof text)) {
+            LVITEMA textItem = {};
+            textItem.iSubItem = column;
+            textItem.pszText = text;
+            textItem.cchTextMax = sizeof text;
+            text[0] = '\0';
+            SendMessageA(list, LVM_GETITEMTEXTA, row, (LPARAM)&textItem);
+        }
         context.texts[(size_t)item.lParam] = text;
     }
     ResetDispatchInterval();  // The first comparison already answers a waiting message.

@@ -38,24 +38,19 @@ static bool BuildViews(HWND window) {
 int OpenArchive(HWND window, const char* path) {
     // A build or a sort that is dispatching messages owns the views until it ends.
     if (CurrentArchive.ViewsBusy) return 0;
-    BusyState = BusyCommand;
-    if (!LoadArchive(window, path)) {
-        BusyState = 0;
-        return 0;
-    }
+    BusyScope busy;
+    if (!LoadArchive(window, path)) return 0;
     CloseArchive(window, 1);
     if (!BuildViews(window)) {
         // A cancelled build leaves nothing on show: the open counts as done.
         CurrentArchive.IsOpen = 1;
         CloseArchive(window, 0);
-        BusyState = 0;
         return 1;
     }
     CurrentArchive.IsOpen = 1;
     ApplyArchiveCommandState(window, ContextMenus, CurrentCommandState());
     AddToHistory(CurrentArchive.ArchivePath);
     ForceForeground(window);
-    BusyState = 0;
     return 1;
 }
 
@@ -66,6 +61,7 @@ void CloseArchive(HWND window, int resetStatusBar) {
     HWND list = ArchiveListView(window);
     SendMessageA(tree, TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT);
     SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    ForgetMemberRows();
     // The controls let go of the image lists before they are destroyed. A list
     // view destroyed with its lists attached has already destroyed them itself.
     if (IsWindow(list)) {

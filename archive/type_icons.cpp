@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "archive/archive_views.h"
 #include "archive/current_archive.h"
@@ -28,6 +30,18 @@ int FindTypeSlot(const char* namePart) {
         if (strcmp(CurrentArchive.TypeExtensions[slot], extension) == 0) return slot;
     }
     return slot;
+}
+
+// The slots BuildTypeTables filled, by extension: finding a member's slot
+// costs one lookup however many types the archive has.
+static std::unordered_map<std::string, int> SlotsByExtension;
+
+int MemberTypeSlot(const char* namePart) {
+    if (SlotsByExtension.empty()) return FindTypeSlot(namePart);
+    char extension[TypeExtensionSlotSize];
+    if (!MemberTypeExtension(namePart, extension)) CopyText(extension, NoTypeSlotText);
+    auto found = SlotsByExtension.find(extension);
+    return found != SlotsByExtension.end() ? found->second : (int)SlotsByExtension.size();
 }
 
 static bool IsReservedDeviceName(const char* name) {
@@ -142,6 +156,8 @@ bool BuildTypeTables(HWND window, const ViewProgress* progress) {
     }
     CopyText(CurrentArchive.TypeExtensions[0], TypeExtensionSlotSize, NoTypeSlotText);
     CopyText(CurrentArchive.TypeNames[0], TypeNameSlotSize, UnknownTypeName);
+    SlotsByExtension.clear();
+    SlotsByExtension.emplace(NoTypeSlotText, 0);
 
     int used = 1;
     for (int i = 0; i < count; ++i) {
@@ -149,8 +165,7 @@ bool BuildTypeTables(HWND window, const ViewProgress* progress) {
         const char* namePart = FileNamePart(EntryTable[i].fileName);
         char extension[TypeExtensionSlotSize];
         if (!MemberTypeExtension(namePart, extension)) continue;
-        int slot = FindTypeSlot(namePart);
-        if (slot < used) continue;
+        if (SlotsByExtension.count(extension)) continue;
         char dummy[MAX_PATH];
         DummyFilePath(folder, namePart, extension, dummy, sizeof dummy);
         CreateEmptyFile(dummy);
@@ -160,12 +175,14 @@ bool BuildTypeTables(HWND window, const ViewProgress* progress) {
         SHGetFileInfoA(dummy, 0, &info, sizeof info, SHGFI_TYPENAME);
         CopyText(CurrentArchive.TypeNames[used], TypeNameSlotSize, info.szTypeName);
         CopyText(CurrentArchive.TypeExtensions[used], TypeExtensionSlotSize, extension);
+        SlotsByExtension.emplace(extension, used);
         ++used;
     }
     return true;
 }
 
 void ReleaseTypeTables() {
+    std::unordered_map<std::string, int>().swap(SlotsByExtension);
     free(CurrentArchive.TypeExtensions);
     free(CurrentArchive.TypeNames);
     CurrentArchive.TypeExtensions = nullptr;

@@ -6,8 +6,16 @@
 
 static DWORD lastLook;
 static bool lookNow = true;
+// The bar and position last set: a loop over 32,767 entries moves the bar a
+// hundred times, and is not to send it the same position at every step.
+static HWND lastBar;
+static int lastPosition = -1;
 
-void ResetDispatchInterval() { lookNow = true; }
+void ResetDispatchInterval() {
+    lookNow = true;
+    lastBar = nullptr;
+    lastPosition = -1;
+}
 
 void DispatchOnePendingMessage(HWND dialog) {
     DWORD now = GetTickCount();
@@ -30,6 +38,10 @@ bool ViewProgressStep(const ViewProgress* progress, int position) {
     if (!progress || (!progress->dialog && !progress->bar)) return true;
     DispatchOnePendingMessage(progress->dialog);
     if (CancelRequested) return false;
-    if (progress->bar) SendMessageA(progress->bar, PBM_SETPOS, (WPARAM)position, 0);
+    if (progress->bar && (progress->bar != lastBar || position != lastPosition)) {
+        SendMessageA(progress->bar, PBM_SETPOS, (WPARAM)position, 0);
+        lastBar = progress->bar;
+        lastPosition = position;
+    }
     return true;
 }

@@ -1,6 +1,6 @@
 // Extraction speed of unrar32.dll beside 7-Zip's Windows console program,
-// both under Wine: each archive is extracted again and again into a fresh
-// folder until at least 50 MB have come out, by each tool in turn.
+// both under Wine: each archive is copied as many times as it takes to make
+// at least 50 MB of output, and every copy extracted by each tool in turn.
 // Usage: rar_bench.exe <7z.exe> <work folder\> <archive>...
 #include <windows.h>
 
@@ -44,9 +44,11 @@ void RemoveTree(const std::string& folder) {
     }
 }
 
-bool RunSevenZip(const std::string& program, const std::string& archive, const std::string& folder,
+// One 7z.exe run over every copy ("x" takes a wildcard for the archive name),
+// so that its process start is paid once, as our library's loading is.
+bool RunSevenZip(const std::string& program, const std::string& archives, const std::string& folder,
                  const std::string& log) {
-    std::string command = "\"" + program + "\" x -y -o\"" + folder + "\" \"" + archive + "\"";
+    std::string command = "\"" + program + "\" x -y -o\"" + folder + "\" \"" + archives + "\"";
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     // Its output goes to a regular file: under Wine a console program writing
     // to NUL pays milliseconds per line.
@@ -70,6 +72,33 @@ bool RunSevenZip(const std::string& program, const std::string& archive, const s
     }
     CloseHandle(output);
     return ok;
+}
+
+// Copies the archive (and the volumes after it, which share its folder and
+// name up to the volume number) as copies\r0000_<name>, r0001_<name>...
+std::vector<std::string> MakeCopies(const std::string& archive, const std::string& copies, int rounds) {
+    std::string folder = archive.substr(0, archive.find_last_of('\\') + 1);
+    std::string name = archive.substr(folder.size());
+    size_t dot = name.find('.');
+    std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    std::vector<std::string> volumes;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + stem + ".*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            volumes.push_back(found.cFileName);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    CreateDirectoryA(copies.c_str(), nullptr);
+    std::vector<std::string> firsts;
+    char prefix[16];
+    for (int r = 0; r < rounds; ++r) {
+        snprintf(prefix, sizeof prefix, "r%04d_", r);
+        for (const std::string& volume : volumes) CopyFileA((folder + volume).c_str(), (copies + prefix + volume).c_str(), FALSE);
+        firsts.push_back(copies + prefix + name);
+    }
+    return firsts;
 }
 
 }  // namespace
@@ -101,33 +130,31 @@ int main(int argc, char** argv) {
         const char* name = strrchr(archive.c_str(), '\\');
         name = name ? name + 1 : archive.c_str();
         printf("%s: %.1f MB per round, %d rounds\n", name, once / 1048576.0, rounds);
-        double ours = 0, theirs = 0;
-        for (int r = 0; r < rounds; ++r) {
-            std::string folder = work + "ours";
-            RemoveTree(folder);
-            double start = Now();
-            int result = unrar(nullptr, ("-x -u \"" + archive + "\" \"" + folder + "\\\" *.*").c_str(), report.data(), 65535);
-            ours += Now() - start;
+        std::string copies = work + "copies\\";
+        RemoveTree(work + "copies");
+        std::vector<std::string> firsts = MakeCopies(archive, copies, rounds);
+        std::string folder = work + "ours";
+        RemoveTree(folder);
+        double start = Now();
+        for (const std::string& copy : firsts) {
+            int result = unrar(nullptr, ("-x -u \"" + copy + "\" \"" + folder + "\\\" *.*").c_str(), report.data(), 65535);
             if (result != 0) {
                 printf("  unrar32.dll failed: 0x%X\n%s\n", result, report.data());
                 ++failures;
                 break;
             }
         }
-        for (int r = 0; r < rounds; ++r) {
-            std::string folder = work + "7z";
-            RemoveTree(folder);
-            double start = Now();
-            bool ok = RunSevenZip(sevenZip, archive, folder, work + "7z.log");
-            theirs += Now() - start;
-            if (!ok) {
-                printf("  7z.exe failed\n");
-                ++failures;
-                break;
-            }
+        double ours = Now() - start;
+        folder = work + "7z";
+        RemoveTree(folder);
+        start = Now();
+        if (!RunSevenZip(sevenZip, copies + "r*_" + std::string(name), folder, work + "7z.log")) {
+            printf("  7z.exe failed\n");
+            ++failures;
         }
+        double theirs = Now() - start;
         PrintSpeedLine("  unrar32.dll -x", megabytes, ours, 0);
-        PrintSpeedLine("  7z.exe x (one process per round)", megabytes, theirs, 0);
+        PrintSpeedLine("  7z.exe x (one process)", megabytes, theirs, 0);
     }
     FreeLibrary(library);
     return failures ? 1 : 0;

@@ -19,8 +19,7 @@ trap pakelo_cleanup EXIT
 data=$PAKELO_ROOT/tests/archivers/data/rar
 if [ $# -eq 0 ]; then
   set -- "$data/test_read_format_rar_ppmd_lzss_conversion.rar" "$data/test_read_format_rar_filter.rar" \
-    "$data/test_read_format_rar5_multiarchive.part01.rar" "$data/test_read_format_rar5_multiarchive_solid.part01.rar" \
-    "$data/test_read_format_rar_compress_normal.rar"
+    "$data/test_read_format_rar5_multiarchive.part01.rar" "$data/test_read_format_rar5_multiarchive_solid.part01.rar"
 fi
 mkdir -p "$BENCH"
 archives=()

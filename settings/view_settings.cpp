@@ -44,8 +44,10 @@ static LRESULT CALLBACK MemberListProc(HWND list, UINT message, WPARAM wParam, L
 static void CreateMemberList(HWND mainWindow) {
     const ViewSettingsBlock& view = Settings.ViewSettings;
     const ColourSettingsBlock& colours = Settings.ColourSettings;
-    HWND list = CreateChild(mainWindow, 0, WC_LISTVIEWA, WS_VISIBLE | ListViewModeStyle(view.ListViewMode),
-                            IDC_LIST_VIEW);
+    // The list holds no rows of its own: it asks the window for what it shows,
+    // so that an archive of 32,767 members opens and closes as fast as a small one.
+    HWND list = CreateChild(mainWindow, 0, WC_LISTVIEWA,
+                            WS_VISIBLE | LVS_OWNERDATA | ListViewModeStyle(view.ListViewMode), IDC_LIST_VIEW);
     ListViewClassProc = (WNDPROC)SetWindowLongPtrA(list, GWLP_WNDPROC, (LONG_PTR)MemberListProc);
     DWORD extended = (DWORD)SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
     SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, extended | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);

@@ -214,7 +214,9 @@ TEST_F(CommandLineRun, CompressVerbRefusals) {
     for (const Row& row : rows) {
         ForeignDialog message;
         EXPECT_EQ(RunThroughMessage(row.arguments, &message), 1) << row.name;
-        if (row.text) EXPECT_EQ(message.text, row.text) << row.name;
+        if (row.text) {
+            EXPECT_EQ(message.text, row.text) << row.name;
+        }
         EXPECT_FALSE(Exists(dir + "\\a.lzh")) << row.name;
         EXPECT_FALSE(Exists(dir + "\\sub\\b.lzh")) << row.name;
         EXPECT_FALSE(Exists(dir + "\\a.gca")) << row.name;

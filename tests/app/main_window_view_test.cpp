@@ -141,7 +141,9 @@ TEST(MainWindowView, TogglesHideAndShowTheChildrenAndRelayout) {
 
     Command(window, IDM_ALWAYS_ON_TOP);
     // Wine keeps the topmost state with the X window and not in the extended style.
-    if (!RunningUnderWine()) EXPECT_TRUE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    if (!RunningUnderWine()) {
+        EXPECT_TRUE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    }
     EXPECT_EQ(Settings.ViewSettings.AlwaysOnTop, 1);
     EXPECT_TRUE(Checked(window, IDM_ALWAYS_ON_TOP));
     Command(window, IDM_ALWAYS_ON_TOP);
@@ -163,9 +165,10 @@ TEST(MainWindowView, ViewModesSetTheListStyleAndMoveTheOnlyCheckMark) {
                  {IDM_VIEW_DETAILS, LVS_REPORT}};
     for (const auto& mode : modes) {
         Command(window, mode.command);
-        // The list view adds its own scroll bars.
+        // The list view adds its own scroll bars; the list keeps asking for
+        // its rows (LVS_OWNERDATA) in every view.
         EXPECT_EQ((DWORD)GetWindowLongPtrA(list, GWL_STYLE) & ~(DWORD)(WS_HSCROLL | WS_VSCROLL),
-                  (DWORD)(WS_CHILD | WS_VISIBLE | mode.view))
+                  (DWORD)(WS_CHILD | WS_VISIBLE | LVS_OWNERDATA | mode.view))
             << "command " << mode.command;
         EXPECT_EQ(Settings.ViewSettings.ListViewMode, mode.command - IDM_VIEW_LARGE_ICONS + 1);
         for (int other = IDM_VIEW_LARGE_ICONS; other <= IDM_VIEW_DETAILS; ++other)

@@ -188,6 +188,44 @@ TEST_F(ArchiveViewsBuild, SortsByEachOrderAndReversed) {
     }
 }
 
+// The list keeps no rows of its own and marks rows by their place: a sort
+// moves the selection and the focus along with their members, and typing a
+// name's first letters finds it in the order shown.
+TEST_F(ArchiveViewsBuild, SortMovesSelectionWithItsRowsAndTypingFindsANameAsShown) {
+    LoadTestEntries(MakeArchiveFile("marks.lzh", "x"), 0,
+                    {{"c/Beta.txt", 10, 3}, {"alpha.doc", 9, 9}, {"a/Gamma", 100, 20}, {"b/delta.TXT", 1000, 0}});
+    Open();
+    HWND list = GetDlgItem(window, IDC_LIST_VIEW);
+    ASSERT_TRUE(GetWindowLongPtrA(list, GWL_STYLE) & LVS_OWNERDATA);
+    auto placeOf = [&](const std::string& name) {
+        std::vector<std::string> names = ListColumn(window, 0);
+        auto found = std::find(names.begin(), names.end(), name);
+        return found == names.end() ? -1 : (int)(found - names.begin());
+    };
+    auto marked = [&](UINT flag) {
+        std::vector<std::string> names;
+        for (int place = ListView_GetNextItem(list, -1, flag); place >= 0;
+             place = ListView_GetNextItem(list, place, flag))
+            names.push_back(ListCell(window, place, 0));
+        return names;
+    };
+    ListView_SetItemState(list, placeOf("alpha.doc"), LVIS_SELECTED, LVIS_SELECTED);
+    ListView_SetItemState(list, placeOf("Gamma"), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    for (uint8_t reverse = 0; reverse < 2; ++reverse) {
+        Settings.ViewSettings.SortReverse = reverse;
+        SortMembers(window, IDM_SORT_NAME);
+        std::vector<std::string> expected = {"alpha.doc", "Gamma"};
+        if (reverse) std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(marked(LVNI_SELECTED), expected) << "reverse " << (int)reverse;
+        EXPECT_EQ(marked(LVNI_FOCUSED), std::vector<std::string>{"Gamma"}) << "reverse " << (int)reverse;
+    }
+    Settings.ViewSettings.SortReverse = 0;
+    SortMembers(window, IDM_SORT_PACKED_SIZE);  // delta.TXT, Beta.txt, alpha.doc, Gamma
+    SetFocus(list);
+    SendMessageA(list, WM_CHAR, 'b', 1);  // A repeat count of one, as a key press gives.
+    EXPECT_EQ(marked(LVNI_FOCUSED), std::vector<std::string>{"Beta.txt"});
+}
+
 TEST_F(ArchiveViewsBuild, SelfExtractingFileWidensTheStatusBarUnlessAPluginListedIt) {
     struct Case {
         const char* name;

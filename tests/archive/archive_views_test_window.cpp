@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "archive/archive_views.h"
 #include "archive/current_archive.h"
 #include "common/path_utils.h"
 #include "common/text.h"
@@ -11,18 +12,27 @@
 
 static const char TestWindowClass[] = "PakeloViewTest";
 
+// The member list asks its parent for its rows' texts, as it does in the main window.
+static LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result;
+    if (message == WM_NOTIFY && ((const NMHDR*)lParam)->idFrom == IDC_LIST_VIEW &&
+        HandleMemberListNotify((const NMHDR*)lParam, &result))
+        return result;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
 HWND CreateViewTestWindow() {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES |
                                                           ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpfnWndProc = TestWindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = TestWindowClass;
     RegisterClassA(&windowClass);
     HWND window = CreateWindowA(TestWindowClass, "Pakelo", WS_OVERLAPPEDWINDOW, 0, 0, 800, 500, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
-    HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 200, 0, 600, 400, window,
+    HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, 200, 0, 600, 400, window,
                                 (HMENU)IDC_LIST_VIEW, nullptr, nullptr);
     for (int column = 0; column < 9; ++column) {
         LVCOLUMNA info = {};

@@ -6,12 +6,15 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "common/text.h"
 #include "resources/instoro/resource_ids.h"
 #include "setup/associations.h"
 #include "shellext/library_state.h"
+#include "shellext/shellty_handler.h"
 #include "shellext/shellty_options.h"
 #include "tests/instoro/instoro_test_support.h"
 #include "tests/instoro/shell_request_support.h"
@@ -46,12 +49,19 @@ static BOOL CALLBACK CollectPage(HPROPSHEETPAGE page, LPARAM) {
 }
 
 // The pages a handler adds for the selection (files, or no file list at all).
-static std::vector<HPROPSHEETPAGE> AddPagesFor(const std::vector<std::string>& files, SelectionForm form = WideNames) {
+// `classAfter`, when given, receives the handler's class once the pages are added.
+static std::vector<HPROPSHEETPAGE> AddPagesFor(const std::vector<std::string>& files, SelectionForm form = WideNames,
+                                               uint8_t classBefore = 2, uint8_t* classAfter = nullptr) {
     CollectedPages.clear();
     IShellPropSheetExt* sheet =
-        (IShellPropSheetExt*)MakeInitialisedHandler(IID_IShellPropSheetExt, files, "", form);
+        (IShellPropSheetExt*)MakeInitialisedHandler(classBefore, IID_IShellPropSheetExt, files, "", form);
     if (!sheet) return {};
     EXPECT_EQ(sheet->AddPages(CollectPage, 0), S_OK);
+    if (classAfter) {
+        const ShelltyHandler* handler =
+            (const ShelltyHandler*)((const char*)sheet - offsetof(ShelltyHandler, propSheetExtTable));
+        *classAfter = handler->activeClass;
+    }
     sheet->Release();
     return CollectedPages;
 }
@@ -167,9 +177,9 @@ TEST_F(ShelltyOptionPages, SelectionChoosesTheExtractOrTheCompressPage) {
         {"no file list keeps the class", {"C:\\a.lzh"}, NoFileList, 2, 2, compressTitle},
     };
     for (const Case& c : cases) {
-        ActiveClass = c.classBefore;
-        std::vector<HPROPSHEETPAGE> pages = AddPagesFor(c.files, c.form);
-        EXPECT_EQ(ActiveClass, c.classAfter) << c.name;
+        uint8_t classAfter = 0;
+        std::vector<HPROPSHEETPAGE> pages = AddPagesFor(c.files, c.form, c.classBefore, &classAfter);
+        EXPECT_EQ(classAfter, c.classAfter) << c.name;
         ASSERT_EQ(pages.size(), 1u) << c.name;
         std::string title;
         bool extractControls = false;

@@ -1,0 +1,109 @@
+// How long Pakelo.exe takes to show an archive named on its command line: from
+// the start of the process until the list holds every row and the window is
+// its own again (the opening progress dialog gone), and from the close request
+// until the process has ended. Prints figures; scripts/open_benchmark.sh runs it
+// beside 7-Zip's listing. By hand:
+//   wine build/bench/open_benchmark.exe <archive> <rows> [rounds] [7z.exe]
+// With 7z.exe each round also times "7z.exe l <archive>" with its output sent to
+// a file (into NUL it is far slower under Wine), started the same way.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "resources/pakelo/resource_ids.h"
+#include "tests/support/program_runner.h"
+
+static double SecondsSince(LARGE_INTEGER from) {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return (double)(now.QuadPart - from.QuadPart) / (double)frequency.QuadPart;
+}
+
+// The build is over when every row is in and the main window, which the modal
+// progress dialog disables, takes input again with the archive in its caption.
+static bool Shown(HWND window, int rows) {
+    HWND list = GetDlgItem(window, IDC_LIST_VIEW);
+    if (!list || !IsWindowEnabled(window)) return false;
+    DWORD_PTR count = 0;
+    if (!SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 1000, &count) || (int)count != rows)
+        return false;
+    char caption[16] = {};
+    GetWindowTextA(window, caption, sizeof caption);
+    return strncmp(caption, "Pakelo(", 7) == 0;
+}
+
+// Runs "7z.exe l <archive>" with its output in `listing`; seconds, or -1.
+static double TimeSevenZipListing(const std::string& sevenZip, const std::string& archive,
+                                  const std::string& listing) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE output = CreateFileA(listing.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) return -1;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    std::string command = "\"" + sevenZip + "\" l \"" + archive + "\"";
+    PROCESS_INFORMATION process = {};
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                  &startup, &process);
+    double seconds = -1;
+    if (started) {
+        WaitForSingleObject(process.hProcess, 120000);
+        seconds = SecondsSince(start);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(output);
+    return seconds;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        printf("usage: open_benchmark <archive> <rows> [rounds]\n");
+        return 2;
+    }
+    const std::string archive = argv[1];
+    const int rows = atoi(argv[2]);
+    const int rounds = argc > 3 ? atoi(argv[3]) : 3;
+    const std::string sevenZip = argc > 4 ? argv[4] : "";
+    std::string folder = MakeProgramFolder("open_benchmark", {"Pakelo.exe", "unlha32.dll", "unzip32.dll", "zip32.dll",
+                                                              "cab32.dll", "tar32.dll"});
+    for (int round = 0; round < rounds; ++round) {
+        RunningProgram pakelo;
+        LARGE_INTEGER start;
+        QueryPerformanceCounter(&start);
+        if (!StartProgram(folder + "Pakelo.exe", "\"" + archive + "\"", &pakelo)) {
+            printf("Pakelo.exe did not start\n");
+            return 1;
+        }
+        HWND window = WaitForProgramWindow(pakelo, PakeloWindowClass, 60000);
+        while (window && !Shown(window, rows) && SecondsSince(start) < 300) Sleep(2);
+        double open = SecondsSince(start);
+        if (!window || !Shown(window, rows)) {
+            printf("the list never held %d rows\n", rows);
+            return 1;
+        }
+        LARGE_INTEGER closing;
+        QueryPerformanceCounter(&closing);
+        int code = CloseProgramWindow(&pakelo, window, 60000);
+        double close = SecondsSince(closing);
+        printf("open %.3f s  close %.3f s%s", open, close, code < 0 ? "  (did not end)" : "");
+        if (!sevenZip.empty()) {
+            double list = TimeSevenZipListing(sevenZip, archive, folder + "7z_listing.txt");
+            printf("  7z l %.3f s  ratio %.2f", list, list > 0 ? open / list : 0.0);
+        }
+        printf("\n");
+        fflush(stdout);
+    }
+    return 0;
+}
