@@ -161,9 +161,10 @@ int RunUnixCommand(const std::string& commandLine) {
     if (!CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         return -1;
-    // For a Unix program Wine gives no process handle and leaves a stray value
-    // in hThread; closing that value could close one of this process's own
-    // handles (its desktop, say), so only real handles are closed.
+    // A Unix program gets no Windows process: 32-bit Wine then answers with a
+    // null process handle and a thread "handle" that is no handle of ours,
+    // and closing it would close whatever this process holds under that
+    // number (COM's registry key, for one).
     if (process.hProcess) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
