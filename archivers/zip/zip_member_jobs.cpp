@@ -14,8 +14,11 @@ namespace {
 // Files up to this size are compressed into memory by the workers; larger
 // ones are streamed by the writer. Prepared data waiting to be written is held
 // to a total of MemoryBudget (one file may pass it alone).
-constexpr uint64_t LargestInMemory = 64u << 20;
-constexpr uint64_t MemoryBudget = 256u << 20;
+// A 32-bit caller has a 2 GB address space, shared with everything it holds
+// and often fragmented: there the share kept in memory is small, so that the
+// large blocks it needs can still be found.
+constexpr uint64_t LargestInMemory = sizeof(void*) >= 8 ? 64u << 20 : 8u << 20;
+constexpr uint64_t MemoryBudget = sizeof(void*) >= 8 ? 256u << 20 : 48u << 20;
 constexpr unsigned MaxThreads = 16;
 
 enum class SlotState { Waiting, Running, Ready, Streamed, Released };
@@ -143,6 +146,20 @@ void Prepare(const ZipSource& source, int level, uint64_t size, PreparedMember* 
     CloseHandle(file);
 }
 
+// An allocation failure must not leave a worker thread (it would end the
+// caller's whole process): the member is then left to the writer, which
+// streams it with its small fixed buffers and writes the same bytes.
+bool PrepareInMemory(const ZipSource& source, int level, uint64_t size, PreparedMember* prepared) {
+    try {
+        Prepare(source, level, size, prepared);
+        return true;
+    } catch (const std::bad_alloc&) {
+        PreparedMember none;
+        std::swap(*prepared, none);
+        return false;
+    }
+}
+
 DWORD WINAPI Work(void* context) {
     MemberJobs* jobs = static_cast<MemberJobs*>(context);
     for (;;) {
@@ -176,9 +193,15 @@ DWORD WINAPI Work(void* context) {
                 jobs->changed.wait(guard);
             }
         }
-        Prepare((*jobs->sources)[slot->source], jobs->level, size, &slot->prepared);
+        bool prepared = PrepareInMemory((*jobs->sources)[slot->source], jobs->level, size, &slot->prepared);
         std::lock_guard<std::mutex> guard(jobs->lock);
-        slot->state = SlotState::Ready;
+        if (prepared) {
+            slot->state = SlotState::Ready;
+        } else {
+            slot->state = SlotState::Streamed;
+            jobs->held -= slot->reserved;
+            slot->reserved = 0;
+        }
         jobs->changed.notify_all();
     }
 }
