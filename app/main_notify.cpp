@@ -24,9 +24,8 @@ static void ShowContextMenuAtCursor(HWND window, int popup) {
 
 // Double click or Enter on the selected rows, as DoubleClickAction says.
 static void DoubleClickRows(HWND window) {
-    BusyState = BusyCommand;
+    BusyScope busy;
     RunDoubleClickAction(window);
-    BusyState = 0;
 }
 
 static bool AnyRowSelected(HWND list) { return ListView_GetSelectedCount(list) > 0; }

@@ -13,6 +13,17 @@ extern HMENU ContextMenus;
 extern uint8_t BusyState;
 constexpr uint8_t BusyCommand = 99;
 
+// Sets BusyState for the life of the object and puts back the value it had
+// before when the object goes, on every way out of the scope. A command run
+// inside another one leaves the window busy for the outer one.
+struct BusyScope {
+    explicit BusyScope(uint8_t state = BusyCommand) : previous(BusyState) { BusyState = state; }
+    ~BusyScope() { BusyState = previous; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    const uint8_t previous;
+};
+
 extern const char MainWindowClassName[];  // "Pakelo"
 
 // Registers the class: redraw on both resizes, icon 101, the west-east sizing

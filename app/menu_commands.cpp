@@ -1,7 +1,9 @@
 // The command table of the main window: numbered ranges first, then one line
 // per command.
-#include "app/main_window.h"
+#include "app/menu_commands.h"
+
 #include "app/file_commands.h"
+#include "app/main_window.h"
 #include "app/send_to_menu.h"
 #include "app/startup.h"
 #include "app/view_commands.h"
@@ -20,13 +22,6 @@
 static void OpenSelectedMembers(HWND window) { ActOnSelectedMembers(window, MemberActionOpen); }
 static void TrialRunSelectedMembers(HWND window) { ActOnSelectedMembers(window, MemberActionTrialRun); }
 
-// Commands that may show dialogs or run long keep drops out while they run.
-static void RunBusy(HWND window, void (*command)(HWND)) {
-    BusyState = BusyCommand;
-    command(window);
-    BusyState = 0;
-}
-
 static void ShowArchiveDetailSheet(HWND window) { ArchiveDetailSheet(window); }
 
 static bool InRange(int command, int first, int count) { return command >= first && command < first + count; }
@@ -37,73 +32,99 @@ static HMENU PluginMenu(HWND window) {
     return GetSubMenu(GetSubMenu(GetMenu(window), 0), SYSTEM_MENU_PLUGIN_POSITION);
 }
 
+static void ShowOrHideToolbar(HWND window) {
+    ToggleToolbarShown(window);
+    RelayoutMainWindow(window);
+}
+
+static void CloseTheWindow(HWND window) { PostMessageA(window, WM_CLOSE, 0, 0); }
+static void ClearHistoryList(HWND) { ClearHistory(); }
+
+// Most handlers need only the window; this lets them stand in the table
+// beside the ones that also take the command.
+template <void (*Handler)(HWND)>
+void WindowOnly(HWND window, int) {
+    Handler(window);
+}
+
+// Commands that may show dialogs or run long are busy: drops are kept out
+// while they run.
+const bool Busy = true;
+const bool Free = false;
+
+const MenuCommandRow MenuCommandTable[] = {
+    {IDM_OPEN_ARCHIVE, WindowOnly<OpenArchiveCommand>, Busy},
+    {IDM_CLOSE_ARCHIVE, WindowOnly<CloseArchiveCommand>, Free},
+    {IDM_HELP, WindowOnly<OpenHelpCommand>, Busy},
+    {IDM_PLUGIN_INFO, WindowOnly<ShowPluginInfo>, Busy},
+    {IDM_ABOUT, WindowOnly<ShowAbout>, Busy},
+    {IDM_HOME_PAGE, WindowOnly<OpenHomePageCommand>, Free},
+    {IDM_SELECT_ALL, WindowOnly<SelectAllMembersCommand>, Free},
+    {IDM_HISTORY_CLEAR, WindowOnly<ClearHistoryList>, Free},
+    {IDM_ARCHIVE_SETTINGS, WindowOnly<ShowArchiveDetailSheet>, Busy},
+    {IDM_START_SETUP, WindowOnly<StartSetupLibrary>, Busy},
+    {IDM_MAIN_SETTINGS, WindowOnly<MainSettingsSheet>, Busy},
+    {IDM_EXIT, WindowOnly<CloseTheWindow>, Free},
+    {IDM_COMPRESS_FILES, WindowOnly<CompressChosenFiles>, Busy},
+    {IDM_COMPRESS_FOLDER, WindowOnly<CompressChosenFolder>, Busy},
+    {IDM_EXTRACT_ALL, WindowOnly<ExtractAllMembers>, Busy},
+    {IDM_OPEN_MEMBERS, WindowOnly<OpenSelectedMembers>, Busy},
+    {IDM_EXTRACT_SELECTED, WindowOnly<ExtractSelectedMembers>, Busy},
+    {IDM_TRIAL_RUN, WindowOnly<TrialRunSelectedMembers>, Busy},
+    {IDM_EXTRACT_FOLDER, WindowOnly<ExtractTreeFolder>, Busy},
+    {IDM_TEST_ARCHIVE, WindowOnly<TestArchive>, Busy},
+    {IDM_RECOMPRESS, WindowOnly<RecompressOpenArchive>, Busy},
+    {IDM_MAKE_SFX, WindowOnly<MakeSelfExtractingFromArchive>, Busy},
+    {IDM_DELETE_MEMBERS, WindowOnly<DeleteSelectedMembers>, Busy},
+    {IDM_SHOW_TOOLBAR, WindowOnly<ShowOrHideToolbar>, Free},
+    {IDM_FLAT_TOOLBAR, WindowOnly<ToggleFlatToolbar>, Free},
+    {IDM_TOOLBAR_TEXT, WindowOnly<ToggleToolbarText>, Free},
+    {IDM_CUSTOMISE_TOOLBAR, WindowOnly<CustomizeToolbar>, Busy},
+    {IDM_SHOW_TREE_VIEW, WindowOnly<ToggleTreeView>, Free},
+    {IDM_SHOW_STATUS_BAR, WindowOnly<ToggleStatusBar>, Free},
+    {IDM_ALWAYS_ON_TOP, WindowOnly<ToggleAlwaysOnTop>, Free},
+    {IDM_VIEW_LARGE_ICONS, SetListViewMode, Free},
+    {IDM_VIEW_SMALL_ICONS, SetListViewMode, Free},
+    {IDM_VIEW_LIST, SetListViewMode, Free},
+    {IDM_VIEW_DETAILS, SetListViewMode, Free},
+    {IDM_SORT_NAME, SetSortOrder, Free},
+    {IDM_SORT_ORIGINAL_SIZE, SetSortOrder, Free},
+    {IDM_SORT_PACKED_SIZE, SetSortOrder, Free},
+    {IDM_SORT_RATIO, SetSortOrder, Free},
+    {IDM_SORT_METHOD, SetSortOrder, Free},
+    {IDM_SORT_DATE, SetSortOrder, Free},
+    {IDM_SORT_FOLDER, SetSortOrder, Free},
+    {IDM_SORT_TYPE, SetSortOrder, Free},
+    {IDM_SORT_STORAGE_ORDER, SetSortOrder, Free},
+    {IDM_SORT_REVERSE, WindowOnly<ToggleSortReverse>, Free},
+};
+const size_t MenuCommandCount = sizeof MenuCommandTable / sizeof MenuCommandTable[0];
+
+const MenuCommandRow* FindMenuCommand(int command) {
+    for (const MenuCommandRow& row : MenuCommandTable)
+        if (row.command == command) return &row;
+    return nullptr;
+}
+
 void RunMenuCommand(HWND window, int command) {
     if (InRange(command, IDM_PLUGIN_FIRST, IDM_PLUGIN_COUNT)) {
         RunPluginMenu(window, command - IDM_PLUGIN_FIRST, PluginMenu(window));
-        BusyState = 0;
         return;
     }
     if (InRange(command, IDM_HISTORY_FIRST, IDM_HISTORY_COUNT)) {
         // Busy while the message about a missing archive shows.
-        BusyState = BusyCommand;
+        BusyScope busy;
         HistoryCommand(window, command - IDM_HISTORY_FIRST);
-        BusyState = 0;
         return;
     }
     if (InRange(command, IDM_SEND_TO_FIRST, IDM_SEND_TO_COUNT)) {
-        BusyState = BusyCommand;
+        BusyScope busy;
         SendSelectedMembers(window, command - IDM_SEND_TO_FIRST);
-        BusyState = 0;
         return;
     }
-    switch (command) {
-    case IDM_OPEN_ARCHIVE: RunBusy(window, OpenArchiveCommand); break;
-    case IDM_CLOSE_ARCHIVE: CloseArchiveCommand(window); break;
-    case IDM_HELP: RunBusy(window, OpenHelpCommand); break;
-    case IDM_PLUGIN_INFO: RunBusy(window, ShowPluginInfo); break;
-    case IDM_ABOUT: RunBusy(window, ShowAbout); break;
-    case IDM_HOME_PAGE: OpenHomePageCommand(window); break;
-    case IDM_SELECT_ALL: SelectAllMembersCommand(window); break;
-    case IDM_HISTORY_CLEAR: ClearHistory(); break;
-    case IDM_ARCHIVE_SETTINGS: RunBusy(window, ShowArchiveDetailSheet); break;
-    case IDM_START_SETUP: RunBusy(window, StartSetupLibrary); break;
-    case IDM_MAIN_SETTINGS: RunBusy(window, MainSettingsSheet); break;
-    case IDM_EXIT: PostMessageA(window, WM_CLOSE, 0, 0); break;
-    case IDM_COMPRESS_FILES: RunBusy(window, CompressChosenFiles); break;
-    case IDM_COMPRESS_FOLDER: RunBusy(window, CompressChosenFolder); break;
-    case IDM_EXTRACT_ALL: RunBusy(window, ExtractAllMembers); break;
-    case IDM_OPEN_MEMBERS: RunBusy(window, OpenSelectedMembers); break;
-    case IDM_EXTRACT_SELECTED: RunBusy(window, ExtractSelectedMembers); break;
-    case IDM_TRIAL_RUN: RunBusy(window, TrialRunSelectedMembers); break;
-    case IDM_EXTRACT_FOLDER: RunBusy(window, ExtractTreeFolder); break;
-    case IDM_TEST_ARCHIVE: RunBusy(window, TestArchive); break;
-    case IDM_RECOMPRESS: RunBusy(window, RecompressOpenArchive); break;
-    case IDM_MAKE_SFX: RunBusy(window, MakeSelfExtractingFromArchive); break;
-    case IDM_DELETE_MEMBERS: RunBusy(window, DeleteSelectedMembers); break;
-    case IDM_SHOW_TOOLBAR:
-        ToggleToolbarShown(window);
-        RelayoutMainWindow(window);
-        break;
-    case IDM_FLAT_TOOLBAR: ToggleFlatToolbar(window); break;
-    case IDM_TOOLBAR_TEXT: ToggleToolbarText(window); break;
-    case IDM_CUSTOMISE_TOOLBAR: RunBusy(window, CustomizeToolbar); break;
-    case IDM_SHOW_TREE_VIEW: ToggleTreeView(window); break;
-    case IDM_SHOW_STATUS_BAR: ToggleStatusBar(window); break;
-    case IDM_ALWAYS_ON_TOP: ToggleAlwaysOnTop(window); break;
-    case IDM_VIEW_LARGE_ICONS:
-    case IDM_VIEW_SMALL_ICONS:
-    case IDM_VIEW_LIST:
-    case IDM_VIEW_DETAILS: SetListViewMode(window, command); break;
-    case IDM_SORT_NAME:
-    case IDM_SORT_ORIGINAL_SIZE:
-    case IDM_SORT_PACKED_SIZE:
-    case IDM_SORT_RATIO:
-    case IDM_SORT_METHOD:
-    case IDM_SORT_DATE:
-    case IDM_SORT_FOLDER:
-    case IDM_SORT_TYPE:
-    case IDM_SORT_STORAGE_ORDER: SetSortOrder(window, command); break;
-    case IDM_SORT_REVERSE: ToggleSortReverse(window); break;
-    }
-    BusyState = 0;
+    const MenuCommandRow* row = FindMenuCommand(command);
+    if (!row) return;
+    // A free command leaves the state as it finds it.
+    BusyScope busy(row->busy ? BusyCommand : BusyState);
+    row->handler(window, command);
 }

@@ -29,22 +29,18 @@ static ArchiveDriver* DriverOfOpenArchive() {
 void TestArchive(HWND window) {
     ArchiveDriver* driver = DriverOfOpenArchive();
     if (!driver) return;  // A plug-in's archive has no test.
-    uint8_t previousBusy = BusyState;
-    BusyState = BusyCommand;
+    BusyScope busy;
     driver->Test(CurrentArchive.ArchivePath);
-    BusyState = previousBusy;
 }
 
 int RecompressArchive(HWND window, int openAfterwards) {
     if (!DriverOfOpenArchive()) return 0;
-    uint8_t previousBusy = BusyState;
-    BusyState = BusyCommand;
+    BusyScope busy;
     DeleteTree(WorkFolder);
     MakeFolderPath(WorkFolder);
     int done = ExtractMembers(window, "*.*", 0, WorkFolder) &&
                CompressFiles(window, "*.*", WorkFolder, CompressRecompress, openAfterwards);
     DeleteTree(WorkFolder);
-    BusyState = previousBusy;
     return done;
 }
 
@@ -63,15 +59,11 @@ static bool SelfExtractingName(const char* folder, char* name, size_t capacity) 
 void MakeSelfExtractingFromArchive(HWND window) {
     ArchiveDriver* driver = DriverOfOpenArchive();
     if (!driver) return;
-    uint8_t previousBusy = BusyState;
-    BusyState = BusyCommand;
+    BusyScope busy;
     char folder[MAX_PATH];
     CopyText(folder, CurrentArchive.ArchiveFolder);
     for (;;) {
-        if (!ChooseSelfExtractingFolder(window, folder, sizeof folder, folder)) {
-            BusyState = previousBusy;
-            return;
-        }
+        if (!ChooseSelfExtractingFolder(window, folder, sizeof folder, folder)) return;
         AddTrailingBackslash(folder, sizeof folder);
         char program[MAX_PATH];
         if (!SelfExtractingName(folder, program, sizeof program)) {
@@ -83,5 +75,4 @@ void MakeSelfExtractingFromArchive(HWND window) {
     }
     driver->MakeSfx(CurrentArchive.ArchivePath, folder);  // The driver reports its own failures.
     ForceForeground(window);
-    BusyState = previousBusy;
 }

@@ -22,7 +22,7 @@ static bool ScanEntries(const ViewProgress* progress, int* fileCount, uint64_t* 
         for (char* p = entry.fileName; (p = FindSingleByteChar(p, '\\', 0)) != nullptr; ++p) *p = '/';
         if (*FileNamePart(entry.fileName) != '\0') {
             ++*fileCount;
-            *totalSize += entry.uncompressedSize;
+            *totalSize += EntryUncompressedSize(i);
         }
     }
     return true;

@@ -309,23 +309,18 @@ static int MakeArchive(HWND window, const char* sourceList, const char* sourceFo
 
 int CompressFiles(HWND window, const char* sourceList, const char* sourceFolder, CompressMode mode,
                   int openAfterwards) {
-    uint8_t previousBusy = BusyState;
-    BusyState = BusyCommand;
+    BusyScope busy;
     const SavedCompressSettings saved = SaveCompressSettings();
     char name[MAX_PATH] = "";
     int made = MakeArchive(window, sourceList ? sourceList : "", sourceFolder ? sourceFolder : "", mode, saved, name,
                            sizeof name);
     PutBackCompressSettings(saved);
-    if (!made) {
-        BusyState = previousBusy;
-        return 0;
-    }
+    if (!made) return 0;
     if (openAfterwards) {
         CloseArchive(window, 0);
         OpenArchive(window, name);
     }
     PlayEventSound(3);
     ForceForeground(window);
-    BusyState = previousBusy;
     return 1;
 }

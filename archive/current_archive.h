@@ -10,6 +10,12 @@
 // storage order). One record more than the capacity: a plug-in that lists a
 // file leaves its own name in the record just after the last member.
 extern ArchiveEntry EntryTable[EntryTableCapacity + 1];
+// The whole uncompressed size of each member of EntryTable as LoadArchive found
+// it: the 64-bit one where the library gives it, else the record's size.
+extern uint64_t EntrySizes[EntryTableCapacity + 1];
+// The uncompressed size of member `index`: the record's 32-bit size, or for a
+// record that holds 0xFFFFFFFF (4 GiB or more) the whole size from EntrySizes.
+uint64_t EntryUncompressedSize(int index);
 
 constexpr int TypeExtensionSlotSize = 10;
 constexpr int TypeNameSlotSize = 80;

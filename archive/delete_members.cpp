@@ -166,8 +166,7 @@ static bool DeletionRefused(HWND window) {
 
 int DeleteFromArchive(HWND window, const char* memberList) {
     int format = CurrentArchive.FormatId;
-    uint8_t previousBusy = BusyState;
-    BusyState = BusyCommand;
+    BusyScope busy;
     int done = 0;
     if (DeletionRefused(window)) {
         // Refused, with its message where one is due.
@@ -179,7 +178,6 @@ int DeleteFromArchive(HWND window, const char* memberList) {
         done = RebuildWithoutMembers(window, memberList);
         ForceForeground(window);
     }
-    BusyState = previousBusy;
     return done;
 }
 
@@ -194,15 +192,16 @@ void DeleteSelectedMembers(HWND window) {
         return;
     }
     if (rows == 0) return;
-    uint8_t previousBusy = BusyState;
-    BusyState = BusyCommand;
-    // There is no undo: one question for the whole selection, in every
-    // format, after the refusals and before anything is touched.
-    bool refused = DeletionRefused(window);
-    char question[128];
-    FormatText(question, sizeof question, DeleteQuestionFormat, rows);
-    bool confirmed = !refused && MessageBoxA(window, question, QuestionCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
-    BusyState = previousBusy;
+    bool confirmed;
+    {
+        BusyScope busy;
+        // There is no undo: one question for the whole selection, in every
+        // format, after the refusals and before anything is touched.
+        bool refused = DeletionRefused(window);
+        char question[128];
+        FormatText(question, sizeof question, DeleteQuestionFormat, rows);
+        confirmed = !refused && MessageBoxA(window, question, QuestionCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    }
     if (!confirmed || !DeleteFromArchive(window, members)) return;
     char archivePath[MAX_PATH];
     CopyText(archivePath, CurrentArchive.ArchivePath);

@@ -53,8 +53,12 @@ bool AppendArchiveNameFolder(char* folder, size_t capacity, const char* archiveP
     char* point = FindSingleByteChar(name, '.', 1);
     if (point) *point = '\0';
     if (name[0] == '\0') return true;
+    // The name before the extension can be anything a file may be called:
+    // "...zip" gives "..", which would be the destination's parent.
+    char safe[MAX_PATH + 1];
+    if (!MakeSafeName(name, safe, sizeof safe)) return false;
     size_t length = strlen(folder);
-    if (AppendText(folder, capacity, name) && AddTrailingBackslash(folder, capacity)) return true;
+    if (AppendText(folder, capacity, safe) && AddTrailingBackslash(folder, capacity)) return true;
     folder[length] = '\0';
     return false;
 }
@@ -128,8 +132,7 @@ static void OpenDestination(HWND window, const char* destination) {
 }
 
 int ExtractMembers(HWND window, const char* memberList, int placeFromSettings, const char* givenDestination) {
-    uint8_t previousBusy = BusyState;
-    BusyState = BusyCommand;
+    BusyScope busy;
     BehaviourSettingsBlock& behaviour = Settings.BehaviourSettings;
     const uint8_t savedShowResult = behaviour.ShowResult;
     const ExtractionChoices savedChoices = CurrentChoices();
@@ -174,7 +177,6 @@ int ExtractMembers(HWND window, const char* memberList, int placeFromSettings, c
         PlayEventSound(2);
         ForceForeground(window);
     }
-    BusyState = previousBusy;
     if (quit) PostMessageA(window, WM_CLOSE, 0, 0);
     return result == 0 ? 1 : 0;
 }

@@ -22,9 +22,9 @@ int ExtractMembers(HWND window, const char* memberList, int placeFromSettings, c
 bool IsInsideWorkFolder(const char* folder);
 
 // Appends the archive's file name without the text from its last point (a name
-// without a point whole) and a backslash to a folder that ends with one; a
-// name that is nothing but its extension adds nothing. false when it does not
-// fit (the folder is then unchanged).
+// without a point whole), made safe by MakeSafeName, and a backslash to a
+// folder that ends with one; a name that is nothing but its extension adds
+// nothing. false when it does not fit (the folder is then unchanged).
 bool AppendArchiveNameFolder(char* folder, size_t capacity, const char* archivePath);
 
 // Opens an extracted folder for the user; Explorer by default. Tests replace it.

@@ -5,10 +5,17 @@
 #include "common/text.h"
 #include "drivers/archive_driver.h"
 #include "drivers/formats.h"
+#include "drivers/whole_sizes.h"
 #include "plugins/plugin_manager.h"
 
 ArchiveEntry EntryTable[EntryTableCapacity + 1];
+uint64_t EntrySizes[EntryTableCapacity + 1];
 CurrentArchiveRecord CurrentArchive;
+
+uint64_t EntryUncompressedSize(int index) {
+    uint32_t recorded = EntryTable[index].uncompressedSize;
+    return recorded == 0xFFFFFFFFu && EntrySizes[index] > recorded ? EntrySizes[index] : recorded;
+}
 
 void ComputeNameFlags(const ArchiveEntry* entries, int count, uint8_t* allInFolders, uint8_t* hasRootedNames) {
     *allInFolders = 1;
@@ -74,6 +81,7 @@ int LoadArchive(HWND window, const char* path) {
     // A plug-in's name stays in the record after the last member.
     size_t records = (size_t)count + (format == FormatPlugin ? 1 : 0);
     memcpy(EntryTable, listed, sizeof(ArchiveEntry) * records);
+    for (int32_t i = 0; i < count; ++i) EntrySizes[i] = WholeSizeOf(listed, i);
     VirtualFree(listed, 0, MEM_RELEASE);
 
     CopyText(CurrentArchive.ArchivePath, path);

@@ -38,24 +38,19 @@ static bool BuildViews(HWND window) {
 int OpenArchive(HWND window, const char* path) {
     // A build or a sort that is dispatching messages owns the views until it ends.
     if (CurrentArchive.ViewsBusy) return 0;
-    BusyState = BusyCommand;
-    if (!LoadArchive(window, path)) {
-        BusyState = 0;
-        return 0;
-    }
+    BusyScope busy;
+    if (!LoadArchive(window, path)) return 0;
     CloseArchive(window, 1);
     if (!BuildViews(window)) {
         // A cancelled build leaves nothing on show: the open counts as done.
         CurrentArchive.IsOpen = 1;
         CloseArchive(window, 0);
-        BusyState = 0;
         return 1;
     }
     CurrentArchive.IsOpen = 1;
     ApplyArchiveCommandState(window, ContextMenus, CurrentCommandState());
     AddToHistory(CurrentArchive.ArchivePath);
     ForceForeground(window);
-    BusyState = 0;
     return 1;
 }
 

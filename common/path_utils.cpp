@@ -191,3 +191,40 @@ int ToLongPath(const char* path, char* destination, size_t capacity) {
     memcpy(destination, result.c_str(), result.size() + 1);
     return 1;
 }
+
+static bool IsDeviceStem(const char* name) {
+    // The part before the first point, blanks at its end ignored ("NUL .txt").
+    size_t end = 0;
+    while (name[end] != '\0' && name[end] != '.') ++end;
+    while (end > 0 && name[end - 1] == ' ') --end;
+    static const char* const fixed[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* device : fixed)
+        if (strlen(device) == end && _strnicmp(name, device, end) == 0) return true;
+    return end == 4 && (_strnicmp(name, "COM", 3) == 0 || _strnicmp(name, "LPT", 3) == 0) && name[3] >= '1' &&
+           name[3] <= '9';
+}
+
+bool MakeSafeName(const char* name, char* destination, size_t capacity) {
+    if (capacity == 0) return false;
+    destination[0] = '\0';
+    size_t length = strlen(name);
+    size_t prefix = IsDeviceStem(name) ? 1 : 0;
+    if (prefix + length + 1 > capacity) return false;
+    char* out = destination;
+    if (prefix) *out++ = '_';
+    for (const char* p = name; *p != '\0'; ++p) {
+        unsigned char c = (unsigned char)*p;
+        if (IsLeadByte(c) && p[1] != '\0') {
+            // A whole double-byte character; its second byte is no separator.
+            *out++ = *p++;
+            *out++ = *p;
+            continue;
+        }
+        bool refused = c < 0x20 || strchr("<>:\"/\\|?*", c) != nullptr || IsLeadByte(c);
+        *out++ = refused ? '_' : (char)c;
+    }
+    *out = '\0';
+    // Points and blanks at the end; none of them can be a second byte.
+    for (char* end = out; end > destination + prefix && (end[-1] == '.' || end[-1] == ' '); --end) end[-1] = '_';
+    return true;
+}

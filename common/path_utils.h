@@ -34,6 +34,13 @@ bool EndsWithSingleByte(const char* text, char c);
 // Appends '\' unless the path already ends in one; false when there is no room.
 bool AddTrailingBackslash(char* path, size_t capacity);
 int32_t ParseDecimal(const char* text);
+// One file or folder name that Windows keeps as written and that names no
+// device: characters Windows refuses and separators become '_', so do points
+// and blanks at the end (Windows would strip them, and "." and ".." would name
+// the folder itself or its parent), and a device name (CON, NUL, COM1 ... with
+// any extension) gets a '_' in front. An empty name stays empty. false when
+// the result does not fit (destination is then empty).
+bool MakeSafeName(const char* name, char* destination, size_t capacity);
 // Short 8.3 components replaced by their long names; 0 when the path does not
 // exist or the result does not fit.
 int ToLongPath(const char* path, char* destination, size_t capacity);

@@ -105,7 +105,7 @@ static bool ChooseDropAction(HWND window, const POINTL& point) {
 // whatever DropAction says; elsewhere DropAction (or the drop menu) decides.
 static void OnDrop(HWND window, DropNotification* notification) {
     if (notification->format != CF_HDROP || BusyState != 0 || !notification->point) return;
-    BusyState = BusyCommand;
+    BusyScope busy;
     ForceForeground(window);
     HWND tree = ArchiveTreeView(window);
     HTREEITEM highlighted = tree ? TreeView_GetDropHilight(tree) : nullptr;
@@ -115,7 +115,6 @@ static void OnDrop(HWND window, DropNotification* notification) {
         char folder[MAX_PATH];
         if (TreeSelectionPath(tree, FileNamePart(CurrentArchive.ArchivePath), folder, sizeof folder))
             ProcessDroppedFiles(window, notification->fileList, folder);
-        BusyState = 0;
         return;
     }
     BehaviourSettingsBlock& behaviour = Settings.BehaviourSettings;
@@ -125,7 +124,6 @@ static void OnDrop(HWND window, DropNotification* notification) {
         ProcessDroppedFiles(window, notification->fileList, nullptr);
     behaviour.DropAction = savedAction;
     behaviour.ExtractPlaceMode = savedPlace;
-    BusyState = 0;
 }
 
 LRESULT HandleDropNotification(HWND window, WPARAM kind, DropNotification* notification) {

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <cstddef>
+
 // The main window as an OLE drop target. The object turns each drag event
 // into one synchronous message to the window, carrying a DropNotification;
 // the window answers by setting its effect.
@@ -22,6 +24,15 @@ struct DropNotification {
     HDROP fileList;           // The file list when format is CF_HDROP; the drop target frees it.
     IDataObject* dataObject;  // The event's data object; null for over and leave.
 };
+// Four-byte fields on 32-bit Windows; on x86-64 the pointers and the handle take
+// eight bytes each and sit on eight-byte boundaries.
+static_assert(sizeof(void*) == 4 ? sizeof(DropNotification) == 24 : sizeof(DropNotification) == 40,
+              "DropNotification: 24 bytes on 32-bit, 40 on 64-bit");
+static_assert(offsetof(DropNotification, effect) == sizeof(void*) &&
+                  offsetof(DropNotification, format) == sizeof(void*) + 8 &&
+                  offsetof(DropNotification, fileList) == (sizeof(void*) == 4 ? 16 : 24) &&
+                  offsetof(DropNotification, dataObject) == (sizeof(void*) == 4 ? 20 : 32),
+              "DropNotification field offsets");
 
 // A new drop target for the window with no reference taken yet (the first
 // AddRef, or the registration, takes one); it accepts CF_HDROP only. Null when

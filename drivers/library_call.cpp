@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "drivers/driver_messages.h"
 #include "drivers/result_text.h"
+#include "drivers/whole_sizes.h"
 #include "settings/settings.h"
 
 void StartCommand(LibraryCommand* command, const char* text) {
@@ -132,11 +133,17 @@ int32_t ArchiverList(const ArchiveDriver& driver, const ArchiverLibrary& library
             Export<ArchiverSetDefaultPasswordFunction>(module, library.prefix, "SetDefaultPassword");
         if (setPassword) setPassword(archive, nullptr);
     }
+    // Libraries that know sizes of 4 GiB and more give them for the member
+    // found last; the record itself holds 32 bits.
+    auto originalSize = Export<ArchiverGetSizeExFunction>(module, library.prefix, "GetOriginalSizeEx");
+    BeginWholeSizes(entries);
     int32_t count = 0;
     bool tableFull = false;
     int answer = findFirst(archive, "*.*", &entries[0]);
     if (answer != 0 && (rules & ListFirstSearchMustFind)) count = -1;
     while (answer == 0) {
+        LONGLONG whole = 0;
+        if (originalSize && originalSize(archive, &whole) && whole >= 0) NoteWholeSize(entries, count, (uint64_t)whole);
         ++count;
         if (count == EntryTableCapacity) {
             // Ask into a spare record whether anything is left, so that the

@@ -24,6 +24,8 @@ typedef int(WINAPI* ArchiverFindFirstFunction)(ArchiverHandle archive, LPCSTR wi
                                                ArchiveEntry* entry);
 typedef int(WINAPI* ArchiverFindNextFunction)(ArchiverHandle archive, ArchiveEntry* entry);
 typedef int(WINAPI* ArchiverCloseArchiveFunction)(ArchiverHandle archive);
+// <prefix>GetOriginalSizeEx: the 64-bit size of the member found last; FALSE when unknown.
+typedef BOOL(WINAPI* ArchiverGetSizeExFunction)(ArchiverHandle archive, LONGLONG* size);
 typedef BOOL(WINAPI* ArchiverSetDefaultPasswordFunction)(ArchiverHandle archive,
                                                          LPCSTR password);
 

@@ -160,10 +160,9 @@ void RunPluginMenu(HWND mainWindow, int number, HMENU pluginMenu) {
         MessageBoxA(mainWindow, CannotStart, caption, MB_OK);
     } else {
         ShowWindow(mainWindow, SW_HIDE);
-        BusyState = BusyCommand;
+        BusyScope busy;
         pluginMenuCall(mainWindow, CurrentArchive.IsOpen ? 1 : 0, CurrentArchive.ArchivePath);
         ShowWindow(mainWindow, SW_SHOW);
-        BusyState = 0;
     }
     FreeLibrary(module);
 }

@@ -1,12 +1,43 @@
-# Sourced by run.sh and test.sh: installs what the build and Wine need (only what
-# is missing), then sets up the Japanese locale, a private Wine prefix inside the
+# Sourced by the scripts: installs what the build and Wine need (only what is
+# missing), then sets up the Japanese locale, a private Wine prefix inside the
 # build tree, a virtual display when there is none, and one persistent wineserver.
-# Callers set PAKELO_BUILD (the build folder) before sourcing.
+#
+# Two builds from the same sources: x64 in PAKELO_BUILD (default build/) and x86
+# (i686) in PAKELO_BUILD_X86 (default PAKELO_BUILD with "-x86" appended). Both
+# run in the one Wine prefix PAKELO_BUILD/wineprefix, which starts 64-bit and
+# 32-bit programs alike. PAKELO_ARCH (x64, x86 or both; default both) chooses
+# what test.sh and dist.sh build; run.sh takes x64 unless PAKELO_ARCH is x86,
+# the benchmarks take x64. Callers may set PAKELO_BUILD before sourcing.
+# PAKELO_JOBS limits the parallel compile jobs (default: one per core).
 
-PAKELO_PACKAGES="g++-mingw-w64-x86-64 mingw-w64-tools binutils-mingw-w64-x86-64 cmake make
-  wine wine64 locales xvfb x11-utils fonts-ipafont-gothic libz-mingw-w64-dev googletest
+PAKELO_ROOT=${PAKELO_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+PAKELO_BUILD=${PAKELO_BUILD:-$PAKELO_ROOT/build}
+PAKELO_BUILD_X86=${PAKELO_BUILD_X86:-$PAKELO_BUILD-x86}
+
+PAKELO_PACKAGES="g++-mingw-w64-x86-64 g++-mingw-w64-i686-posix mingw-w64-tools
+  binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 cmake make
+  wine wine64 wine32:i386 locales xvfb x11-utils fonts-ipafont-gothic libz-mingw-w64-dev googletest
   libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
   lhasa jlha-utils zip unzip 7zip gcab cabextract imagemagick arj"
+
+# The build folder of an architecture (x64 or x86).
+pakelo_build_dir() {
+  case "$1" in
+    x64) echo "$PAKELO_BUILD" ;;
+    x86) echo "$PAKELO_BUILD_X86" ;;
+    *) echo "unknown architecture: $1" >&2; return 1 ;;
+  esac
+}
+
+# The architectures PAKELO_ARCH asks for, 64-bit first.
+pakelo_archs() {
+  case "${PAKELO_ARCH:-both}" in
+    x64) echo x64 ;;
+    x86) echo x86 ;;
+    both | "") echo x64 x86 ;;
+    *) echo "PAKELO_ARCH must be x64, x86 or both, not '$PAKELO_ARCH'" >&2; return 1 ;;
+  esac
+}
 
 pakelo_install_packages() {
   local missing=""
@@ -17,6 +48,10 @@ pakelo_install_packages() {
     echo "installing:$missing"
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    # 32-bit Wine comes from the i386 architecture of the same archive.
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+      $sudo dpkg --add-architecture i386
+    fi
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null
   fi
@@ -34,6 +69,10 @@ pakelo_locale() {
   export LANG=ja_JP.UTF-8 LC_MESSAGES=C
   unset LC_ALL
   export WINEDEBUG=${WINEDEBUG:--all}
+  # 32-bit Wine takes the Windows user name from USER and falls back to "wine",
+  # a profile the prefix does not have (its Desktop is then missing and the
+  # shell's folders fail); 64-bit Wine asks the system. Both must agree.
+  export USER=${USER:-$(id -un)}
   export WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
@@ -56,6 +95,14 @@ pakelo_display() {
 pakelo_wine() {
   export WINEPREFIX="$PAKELO_BUILD/wineprefix"
   mkdir -p "$PAKELO_BUILD"
+  # A prefix made before 32-bit Wine was installed has an empty syswow64 folder
+  # and cannot start any program any more ("could not load kernel32.dll");
+  # wineboot does not mend it, so it is made anew.
+  if [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+    echo "the Wine prefix $WINEPREFIX lacks its 32-bit half; making a new one"
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wine wineboot -i >/dev/null 2>&1
     wineserver -w
@@ -104,8 +151,21 @@ pakelo_cleanup() {
   return 0
 }
 
-pakelo_configure_and_build() {
-  cmake -S "$PAKELO_ROOT" -B "$PAKELO_BUILD" -DCMAKE_TOOLCHAIN_FILE="$PAKELO_ROOT/cmake/mingw64.cmake" \
+# Configures (when needed) and builds one architecture: pakelo_build_arch x86 [cmake --build args].
+pakelo_build_arch() {
+  local arch=$1 dir toolchain
+  shift
+  dir=$(pakelo_build_dir "$arch") || return 1
+  case "$arch" in
+    x64) toolchain=mingw64.cmake ;;
+    x86) toolchain=mingw32.cmake ;;
+  esac
+  cmake -S "$PAKELO_ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$PAKELO_ROOT/cmake/$toolchain" \
         -DCMAKE_BUILD_TYPE=Release >/dev/null || return 1
-  cmake --build "$PAKELO_BUILD" -j "$(nproc)" "$@"
+  cmake --build "$dir" -j "${PAKELO_JOBS:-$(nproc)}" "$@"
+}
+
+# The 64-bit build, for the scripts that need only one (run.sh, the benchmarks).
+pakelo_configure_and_build() {
+  pakelo_build_arch x64 "$@"
 }

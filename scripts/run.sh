@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds Pakelo with its bundled archivers (when needed) and starts it under Wine.
-# Usage: scripts/run.sh [archive]
+# Usage: scripts/run.sh [archive]   (PAKELO_ARCH=x86 runs the 32-bit build)
 set -euo pipefail
 PAKELO_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-PAKELO_BUILD=${PAKELO_BUILD:-$PAKELO_ROOT/build}
 . "$PAKELO_ROOT/scripts/env.sh"
+arch=x64
+[ "${PAKELO_ARCH:-}" = x86 ] && arch=x86
 pakelo_install_packages
 pakelo_locale
-pakelo_configure_and_build --target Pakelo
+pakelo_build_arch "$arch" --target Pakelo
 pakelo_display
 pakelo_wine
 args=()
@@ -16,6 +17,6 @@ if [ $# -gt 0 ]; then
   args=("$(winepath -w "$(realpath "$1")" 2>/dev/null)")
 fi
 status=0
-wine "$PAKELO_BUILD/bin/Pakelo.exe" "${args[@]}" || status=$?
+wine "$(pakelo_build_dir "$arch")/bin/Pakelo.exe" "${args[@]}" || status=$?
 pakelo_cleanup
 exit $status

@@ -5,7 +5,7 @@
 # Usage: scripts/tar_benchmark.sh   (TAR_BENCH_DIR chooses the scratch folder)
 set -euo pipefail
 PAKELO_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-PAKELO_BUILD=${PAKELO_BUILD:-$PAKELO_ROOT/build}
+
 BENCH=${TAR_BENCH_DIR:-/tmp/pakelo_tar_bench}
 . "$PAKELO_ROOT/scripts/env.sh"
 pakelo_install_packages

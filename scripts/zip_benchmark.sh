@@ -8,7 +8,7 @@
 # Usage: scripts/zip_benchmark.sh   (ZIP_BENCH_DIR chooses the scratch folder)
 set -euo pipefail
 PAKELO_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-PAKELO_BUILD=${PAKELO_BUILD:-$PAKELO_ROOT/build}
+
 BENCH=${ZIP_BENCH_DIR:-/tmp/pakelo_zip_bench}
 . "$PAKELO_ROOT/scripts/env.sh"
 pakelo_install_packages

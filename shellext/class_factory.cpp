@@ -14,7 +14,8 @@ namespace {
 
 struct ShelltyClassFactory {
     const IClassFactoryVtbl* classFactoryTable;
-    int32_t refCount;
+    LONG refCount;
+    uint8_t objectClass;  // 1 the first class id, 2 the second.
 };
 
 ShelltyClassFactory* FactoryOf(IClassFactory* self) { return (ShelltyClassFactory*)self; }
@@ -30,23 +31,25 @@ HRESULT STDMETHODCALLTYPE FactoryQueryInterface(IClassFactory* self, REFIID riid
     return E_NOINTERFACE;
 }
 
-ULONG STDMETHODCALLTYPE FactoryAddRef(IClassFactory* self) { return ++FactoryOf(self)->refCount; }
+ULONG STDMETHODCALLTYPE FactoryAddRef(IClassFactory* self) {
+    return (ULONG)InterlockedIncrement(&FactoryOf(self)->refCount);
+}
 
 ULONG STDMETHODCALLTYPE FactoryRelease(IClassFactory* self) {
     ShelltyClassFactory* factory = FactoryOf(self);
-    int32_t count = --factory->refCount;
+    LONG count = InterlockedDecrement(&factory->refCount);
     if (count == 0) {
-        --LiveObjectCount;
+        InterlockedDecrement(&LiveObjectCount);
         delete factory;
     }
-    return count;
+    return (ULONG)count;
 }
 
 HRESULT STDMETHODCALLTYPE FactoryCreateInstance(IClassFactory* self, IUnknown* outer, REFIID riid, void** object) {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    return CreateShelltyHandler(riid, object);
+    return CreateShelltyHandler(FactoryOf(self)->objectClass, riid, object);
 }
 
 // The shell's lock requests change nothing: the live objects alone decide
@@ -61,13 +64,14 @@ const IClassFactoryVtbl FactoryTable = {FactoryQueryInterface, FactoryAddRef, Fa
 HRESULT GetShelltyClassObject(REFCLSID classId, REFIID riid, void** object) {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (IsEqualCLSID(classId, ShelltyFirstClass)) ActiveClass = 1;
-    else if (IsEqualCLSID(classId, ShelltySecondClass)) ActiveClass = 2;
+    uint8_t objectClass;
+    if (IsEqualCLSID(classId, ShelltyFirstClass)) objectClass = 1;
+    else if (IsEqualCLSID(classId, ShelltySecondClass)) objectClass = 2;
     else return CLASS_E_CLASSNOTAVAILABLE;
 
-    ShelltyClassFactory* factory = new (std::nothrow) ShelltyClassFactory{&FactoryTable, 0};
+    ShelltyClassFactory* factory = new (std::nothrow) ShelltyClassFactory{&FactoryTable, 0, objectClass};
     if (!factory) return E_OUTOFMEMORY;
-    ++LiveObjectCount;
+    InterlockedIncrement(&LiveObjectCount);
     IClassFactory* self = (IClassFactory*)factory;
     // The reference taken here keeps the factory alive through its own
     // QueryInterface; a factory that nobody took goes with its release.
@@ -77,4 +81,4 @@ HRESULT GetShelltyClassObject(REFCLSID classId, REFIID riid, void** object) {
     return result;
 }
 
-HRESULT CanUnloadShellty() { return LiveObjectCount == 0 ? S_OK : S_FALSE; }
+HRESULT CanUnloadShellty() { return InterlockedCompareExchange(&LiveObjectCount, 0, 0) == 0 ? S_OK : S_FALSE; }

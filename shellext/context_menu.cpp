@@ -42,13 +42,13 @@ struct MenuItem {
 };
 
 // Any class but the first is the right-drag menu's.
-uint8_t MenuClass() { return ActiveClass == 1 ? 1 : 2; }
+uint8_t MenuClass(uint8_t activeClass) { return activeClass == 1 ? 1 : 2; }
 
 // The items for the selection and the flag word; none when the item that
 // carries the menu is not enabled.
-int ChooseItems(uint8_t selectionKind, uint32_t mode, MenuItem* items) {
+int ChooseItems(uint8_t selectionKind, uint8_t menuClass, uint32_t mode, MenuItem* items) {
     int count = 0;
-    if (selectionKind == 1 && MenuClass() == 1) {
+    if (selectionKind == 1 && menuClass == 1) {
         if (!(mode & MenuExtractBit)) return 0;
         items[count++] = {nullptr, Separator};
         items[count++] = {"Pakeloで解凍", ActionMain};
@@ -59,7 +59,7 @@ int ChooseItems(uint8_t selectionKind, uint32_t mode, MenuItem* items) {
         if (!(mode & DragExtractBit)) return 0;
         items[count++] = {"ここにPakeloで解凍", ActionMain};
         items[count++] = {nullptr, Separator};
-    } else if (MenuClass() == 1) {
+    } else if (menuClass == 1) {
         if (!(mode & MenuCompressBit)) return 0;
         items[count++] = {nullptr, Separator};
         items[count++] = {"Pakeloで圧縮", ActionMain};
@@ -80,8 +80,8 @@ uint32_t ReadShelltyMode() {
     return bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
 }
 
-UINT AddShelltyMenuItems(IDataObject* dataObject, HMENU menu, UINT position, UINT firstId, UINT lastId,
-                         UINT flags) {
+UINT AddShelltyMenuItems(IDataObject* dataObject, uint8_t activeClass, HMENU menu, UINT position, UINT firstId,
+                         UINT lastId, UINT flags) {
     // Only the default item is wanted (a double click) or no verbs at all:
     // none of these items is a default.
     const UINT lowBits = flags & 0xF;
@@ -93,7 +93,7 @@ UINT AddShelltyMenuItems(IDataObject* dataObject, HMENU menu, UINT position, UIN
     uint8_t selectionKind = dot && IsAssociated(dot) ? 1 : 2;
 
     MenuItem items[MenuActionCapacity];
-    int count = ChooseItems(selectionKind, mode, items);
+    int count = ChooseItems(selectionKind, MenuClass(activeClass), mode, items);
     // The shell leaves the identifiers firstId to lastId to this handler; items
     // beyond them would collide with another handler's.
     if (count == 0 || lastId < firstId || lastId - firstId < (UINT)(count - 1)) return 0;
@@ -108,11 +108,11 @@ UINT AddShelltyMenuItems(IDataObject* dataObject, HMENU menu, UINT position, UIN
     return (UINT)count;
 }
 
-HRESULT DescribeShelltyCommand(UINT_PTR command, UINT type, char* text, UINT capacity) {
+HRESULT DescribeShelltyCommand(uint8_t activeClass, UINT_PTR command, UINT type, char* text, UINT capacity) {
     if (type != GCS_HELPTEXTA || command >= (UINT_PTR)MenuActionCount || MenuActionMap[command] == Separator)
         return S_OK;
     for (const HelpText& help : HelpTexts) {
-        if (help.selectionKind == SelectionKind && help.activeClass == MenuClass() &&
+        if (help.selectionKind == SelectionKind && help.activeClass == MenuClass(activeClass) &&
             help.action == MenuActionMap[command]) {
             if (text && capacity > 0) CopyText(text, capacity, help.text);
             break;
@@ -121,14 +121,15 @@ HRESULT DescribeShelltyCommand(UINT_PTR command, UINT type, char* text, UINT cap
     return S_OK;
 }
 
-HRESULT InvokeShelltyCommand(IDataObject* dataObject, const char* targetFolder, const char* verb) {
+HRESULT InvokeShelltyCommand(IDataObject* dataObject, uint8_t activeClass, const char* targetFolder,
+                             const char* verb) {
     // A verb given as a string has a pointer in place of the offset.
     if (((UINT_PTR)verb >> 16) != 0) return E_INVALIDARG;
     UINT offset = LOWORD((UINT_PTR)verb);
     if (offset >= (UINT)MenuActionCount || MenuActionMap[offset] == Separator) return E_INVALIDARG;
     // The context menu takes its destination from the menus' place modes; the
     // right-drag menu always works into the folder the selection was dragged to.
-    bool started = LaunchMainProgram(dataObject, SelectionKind, ActiveClass, MenuActionMap[offset], targetFolder,
+    bool started = LaunchMainProgram(dataObject, SelectionKind, activeClass, MenuActionMap[offset], targetFolder,
                                      &MenuExtractOptions, &MenuCompressOptions);
     return started ? S_OK : E_INVALIDARG;
 }

@@ -27,12 +27,17 @@ extern int32_t MenuActionCount;
 // The flag word, 0 when the key or the value is missing.
 uint32_t ReadShelltyMode();
 
+// Each takes the handler's class: 1 builds the context menu, any other the
+// right-drag menu.
+
 // IContextMenu::QueryContextMenu for a handler holding `dataObject`: inserts the
 // items at `position` with identifiers from firstId and gives how many
 // identifiers it used (0 when it added nothing).
-UINT AddShelltyMenuItems(IDataObject* dataObject, HMENU menu, UINT position, UINT firstId, UINT lastId, UINT flags);
+UINT AddShelltyMenuItems(IDataObject* dataObject, uint8_t activeClass, HMENU menu, UINT position, UINT firstId,
+                         UINT lastId, UINT flags);
 // IContextMenu::GetCommandString: only the ANSI help text is answered.
-HRESULT DescribeShelltyCommand(UINT_PTR command, UINT type, char* text, UINT capacity);
+HRESULT DescribeShelltyCommand(uint8_t activeClass, UINT_PTR command, UINT type, char* text, UINT capacity);
 // IContextMenu::InvokeCommand: starts Pakelo for the item `verb` (an offset,
 // never a string); E_INVALIDARG when nothing was started.
-HRESULT InvokeShelltyCommand(IDataObject* dataObject, const char* targetFolder, const char* verb);
+HRESULT InvokeShelltyCommand(IDataObject* dataObject, uint8_t activeClass, const char* targetFolder,
+                             const char* verb);

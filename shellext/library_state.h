@@ -14,11 +14,10 @@ extern char LibraryPath[MAX_PATH];
 // The library's own module: dialogs, icons and pages come from it.
 extern HINSTANCE LibraryModule;
 
-// Which class the shell asked for last: 1 the first CLSID (context menu, extract
-// drop entry), 2 the second (right-drag menu, compress drop entry), 0 none yet.
-extern uint8_t ActiveClass;
-// Class factories and handler objects alive; 0 lets the shell unload the library.
-extern int32_t LiveObjectCount;
+// Class factories and handler objects alive; 0 lets the shell unload the
+// library. The shell may create and release objects on several threads, so the
+// count only changes through interlocked operations.
+extern LONG LiveObjectCount;
 
 extern const CLSID ShelltyFirstClass;   // {7A3C91E2-5D04-4b6f-9E18-C2B7F0A4D635}
 extern const CLSID ShelltySecondClass;  // {0F6B2D94-8E71-4c3a-B5D9-3A1E6C7F2B08}

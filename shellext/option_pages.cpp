@@ -198,16 +198,17 @@ HPROPSHEETPAGE CreateShelltyOptionPage(int activeClass) {
     return CreatePropertySheetPageA(&sheetPage);
 }
 
-HRESULT AddShelltyOptionPage(IDataObject* dataObject, LPFNADDPROPSHEETPAGE addPage, LPARAM parameter) {
+HRESULT AddShelltyOptionPage(IDataObject* dataObject, uint8_t* activeClass, LPFNADDPROPSHEETPAGE addPage,
+                             LPARAM parameter) {
     char first[MAX_PATH];
     // The extract page belongs to associated archives and to the extract drop
     // entry; everything else, a name without a dot included, gets the compress
     // page. Without a file list the class the shell asked for decides.
     if (ReadFirstSelectedFile(dataObject, first, sizeof first)) {
         const char* dot = FindSingleByteChar(first, '.', 1);
-        ActiveClass = dot && (IsAssociated(dot) || strcmp(dot, ".PakeloExtract") == 0) ? 1 : 2;
+        *activeClass = dot && (IsAssociated(dot) || strcmp(dot, ".PakeloExtract") == 0) ? 1 : 2;
     }
-    HPROPSHEETPAGE page = CreateShelltyOptionPage(ActiveClass);
+    HPROPSHEETPAGE page = CreateShelltyOptionPage(*activeClass);
     if (!page) return S_OK;
     LoadShelltyOptions();
     if (!addPage || !addPage(page, parameter)) DestroyPropertySheetPage(page);

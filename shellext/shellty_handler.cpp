@@ -47,20 +47,20 @@ HRESULT HandlerQueryInterface(ShelltyHandler* handler, REFIID riid, void** objec
         *object = nullptr;
         return E_NOINTERFACE;
     }
-    ++handler->refCount;
+    InterlockedIncrement(&handler->refCount);
     return S_OK;
 }
 
-ULONG HandlerAddRef(ShelltyHandler* handler) { return ++handler->refCount; }
+ULONG HandlerAddRef(ShelltyHandler* handler) { return (ULONG)InterlockedIncrement(&handler->refCount); }
 
 ULONG HandlerRelease(ShelltyHandler* handler) {
-    int32_t count = --handler->refCount;
+    LONG count = InterlockedDecrement(&handler->refCount);
     if (count == 0) {
         if (handler->dataObject) IDataObject_Release(handler->dataObject);
-        --LiveObjectCount;
+        InterlockedDecrement(&LiveObjectCount);
         delete handler;
     }
-    return count;
+    return (ULONG)count;
 }
 
 // The three IUnknown methods for each interface, all leading to the ones above.
@@ -80,21 +80,22 @@ ULONG STDMETHODCALLTYPE ReleaseOf(Interface* self) {
 // ---- IContextMenu -------------------------------------------------------------
 HRESULT STDMETHODCALLTYPE QueryContextMenu(IContextMenu* self, HMENU menu, UINT position, UINT firstId, UINT lastId,
                                            UINT flags) {
-    UINT used = AddShelltyMenuItems(HandlerOf(self)->dataObject, menu, position, firstId, lastId, flags);
+    ShelltyHandler* handler = HandlerOf(self);
+    UINT used = AddShelltyMenuItems(handler->dataObject, handler->activeClass, menu, position, firstId, lastId, flags);
     return MAKE_HRESULT(SEVERITY_SUCCESS, 0, used);
 }
 HRESULT STDMETHODCALLTYPE InvokeCommand(IContextMenu* self, CMINVOKECOMMANDINFO* info) {
     if (!info) return E_INVALIDARG;
     ShelltyHandler* handler = HandlerOf(self);
-    if (handler->targetUnspellable[0] != L'\0' && ActiveClass == 2) {
+    if (handler->targetUnspellable[0] != L'\0' && handler->activeClass == 2) {
         ShowUnspellableName(info->hwnd, handler->targetUnspellable);
         return E_INVALIDARG;
     }
-    return InvokeShelltyCommand(handler->dataObject, handler->targetFolder, info->lpVerb);
+    return InvokeShelltyCommand(handler->dataObject, handler->activeClass, handler->targetFolder, info->lpVerb);
 }
 HRESULT STDMETHODCALLTYPE GetCommandString(IContextMenu* self, UINT_PTR command, UINT type, UINT* reserved,
                                            CHAR* name, UINT capacity) {
-    return DescribeShelltyCommand(command, type, name, capacity);
+    return DescribeShelltyCommand(HandlerOf(self)->activeClass, command, type, name, capacity);
 }
 
 // ---- IShellExtInit ------------------------------------------------------------
@@ -143,15 +144,17 @@ HRESULT STDMETHODCALLTYPE DragLeave(IDropTarget* self) { return E_NOTIMPL; }
 // place modes, never from the folder the entry lies in.
 HRESULT STDMETHODCALLTYPE Drop(IDropTarget* self, IDataObject* dataObject, DWORD keys, POINTL point, DWORD* effect) {
     if (effect) *effect = DROPEFFECT_NONE;
-    bool started = LaunchMainProgram(dataObject, ActiveClass == 1 ? LaunchExtract : LaunchCompress, PlaceFromOptions,
-                                     ActionMain, HandlerOf(self)->targetFolder, &SendToExtractOptions,
+    ShelltyHandler* handler = HandlerOf(self);
+    bool started = LaunchMainProgram(dataObject, handler->activeClass == 1 ? LaunchExtract : LaunchCompress,
+                                     PlaceFromOptions, ActionMain, handler->targetFolder, &SendToExtractOptions,
                                      &SendToCompressOptions);
     return started ? S_OK : E_INVALIDARG;
 }
 
 // ---- IShellPropSheetExt -------------------------------------------------------
 HRESULT STDMETHODCALLTYPE AddPages(IShellPropSheetExt* self, LPFNSVADDPROPSHEETPAGE addPage, LPARAM parameter) {
-    return AddShelltyOptionPage(HandlerOf(self)->dataObject, addPage, parameter);
+    ShelltyHandler* handler = HandlerOf(self);
+    return AddShelltyOptionPage(handler->dataObject, &handler->activeClass, addPage, parameter);
 }
 HRESULT STDMETHODCALLTYPE ReplacePage(IShellPropSheetExt* self, EXPPS pageId, LPFNSVADDPROPSHEETPAGE replaceWith,
                                       LPARAM parameter) {
@@ -174,7 +177,7 @@ const IShellPropSheetExtVtbl PropSheetExtTable = {QueryInterfaceOf<IShellPropShe
 
 }  // namespace
 
-HRESULT CreateShelltyHandler(REFIID riid, void** object) {
+HRESULT CreateShelltyHandler(uint8_t activeClass, REFIID riid, void** object) {
     if (!object) return E_POINTER;
     *object = nullptr;
     ShelltyHandler* handler = new (std::nothrow) ShelltyHandler{};
@@ -184,7 +187,8 @@ HRESULT CreateShelltyHandler(REFIID riid, void** object) {
     handler->persistFileTable = &PersistFileTable;
     handler->dropTargetTable = &DropTargetTable;
     handler->propSheetExtTable = &PropSheetExtTable;
-    ++LiveObjectCount;
+    handler->activeClass = activeClass;
+    InterlockedIncrement(&LiveObjectCount);
     // Held across QueryInterface so that a handler nobody took is freed.
     HandlerAddRef(handler);
     HRESULT result = HandlerQueryInterface(handler, riid, object);

@@ -16,7 +16,11 @@ struct ShelltyHandler {
     const void* persistFileTable;
     const void* dropTargetTable;
     const void* propSheetExtTable;
-    int32_t refCount;
+    LONG refCount;          // Changed only through interlocked operations.
+    // The class the handler was created for: 1 the first class id (context
+    // menu, extract drop entry), 2 the second (right-drag menu, compress drop
+    // entry). The property page sets it from the selection.
+    uint8_t activeClass;
     IDataObject* dataObject;         // Owned with one reference; null until Initialize.
     char targetFolder[MAX_PATH];     // The folder given to Initialize, as an ANSI path.
     // That folder when the code page cannot spell it (targetFolder is then
@@ -24,7 +28,8 @@ struct ShelltyHandler {
     wchar_t targetUnspellable[MAX_PATH];
 };
 
-// A new handler with no references (LiveObjectCount + 1), asked for `riid`: the
-// result and *object are those of its QueryInterface, and a handler that nobody
-// took is freed again. E_OUTOFMEMORY when it cannot be allocated.
-HRESULT CreateShelltyHandler(REFIID riid, void** object);
+// A new handler of class `activeClass` with no references (LiveObjectCount + 1),
+// asked for `riid`: the result and *object are those of its QueryInterface, and
+// a handler that nobody took is freed again. E_OUTOFMEMORY when it cannot be
+// allocated.
+HRESULT CreateShelltyHandler(uint8_t activeClass, REFIID riid, void** object);

@@ -83,3 +83,6 @@ int WINAPI UnarjCloseArchive(HARC archive) {
 }
 
 }  // extern "C"
+
+// The whole sizes of the member found last, for members of 4 GiB or more.
+ARC_SIZE_EX_EXPORTS(Unarj)

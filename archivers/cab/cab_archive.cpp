@@ -73,6 +73,28 @@ bool ReadName(CabFile* file, uint64_t position, uint64_t limit, std::string* nam
     return true;
 }
 
+// A member's name, which the format limits to CabMaxNameLength bytes. A longer
+// one (up to LongNameLimit) is read past so that the records after it stay in
+// reach; *tooLong tells the caller to skip that member.
+constexpr size_t LongNameLimit = 65536;
+bool ReadMemberName(CabFile* file, uint64_t position, uint64_t limit, std::string* name, uint64_t* next,
+                    bool* tooLong) {
+    *tooLong = false;
+    if (ReadName(file, position, limit, name, next)) return true;
+    uint64_t available = limit > position ? limit - position : 0;
+    size_t length = static_cast<size_t>(std::min<uint64_t>(available, LongNameLimit + 1));
+    if (length <= CabMaxNameLength + 1) return false;
+    std::vector<uint8_t> buffer(length);
+    if (!CabReadAt(file, position, buffer.data(), length)) return false;
+    const void* end = memchr(buffer.data(), 0, length);
+    if (!end) return false;
+    size_t size = static_cast<const uint8_t*>(end) - buffer.data();
+    name->assign(reinterpret_cast<const char*>(buffer.data()), size);
+    *next = position + size + 1;
+    *tooLong = true;
+    return true;
+}
+
 void NoteDamage(std::string* damage, const std::string& text) {
     if (damage->empty()) *damage = text;
 }
@@ -140,8 +162,9 @@ bool ParseVolume(CabVolume* volume, std::vector<RawFolder>* folders, std::vector
     for (uint16_t i = 0; i < fileCount; ++i) {
         uint8_t record[CabFileRecordSize];
         std::string stored;
+        bool tooLong = false;
         if (position + CabFileRecordSize > end || !CabReadAt(file, position, record, sizeof record) ||
-            !ReadName(file, position + CabFileRecordSize, end, &stored, &position)) {
+            !ReadMemberName(file, position + CabFileRecordSize, end, &stored, &position, &tooLong)) {
             NoteDamage(damage, "a file record passes the end of the cabinet");
             break;
         }
@@ -159,6 +182,10 @@ bool ParseVolume(CabVolume* volume, std::vector<RawFolder>* folders, std::vector
         raw.member.name = decoded.listing;
         raw.member.wideName = decoded.wide;
         raw.member.nameUnconvertible = decoded.listingLossy;
+        if (tooLong) {
+            raw.member.nameTooLong = true;
+            raw.member.unreadable = "its name is longer than 255 bytes";
+        }
         files->push_back(raw);
     }
     return true;
@@ -356,15 +383,23 @@ CabOpenStatus CabOpenArchiveFile(const char* path, CabArchive* archive) {
     // A member whose range passes its folder's data, or whose folder is broken.
     for (CabMember& member : archive->members) {
         if (!member.unreadable.empty()) continue;
-        const CabFolder& folder = archive->folders[member.folder];
-        if (static_cast<uint64_t>(member.folderOffset) + member.size > folder.uncompressedSize) {
-            member.unreadable = folder.damaged || previousGoesOn ? "its data is missing (cut short, or in a missing cabinet)"
+        const CabFolder* folder = CabFolderOfMember(*archive, member);
+        if (!folder) {
+            member.unreadable = "its folder does not exist";
+            continue;
+        }
+        if (static_cast<uint64_t>(member.folderOffset) + member.size > folder->uncompressedSize) {
+            member.unreadable = folder->damaged || previousGoesOn ? "its data is missing (cut short, or in a missing cabinet)"
                                                                  : "its data passes the end of its folder";
             NoteDamage(&archive->damage, "a file's data passes the end of its folder");
         }
     }
     if (previousGoesOn) NoteDamage(&archive->damage, "the set continues in a cabinet that is missing");
     return archive->damage.empty() ? CabOpenStatus::Ok : CabOpenStatus::Damaged;
+}
+
+const CabFolder* CabFolderOfMember(const CabArchive& archive, const CabMember& member) {
+    return member.folder < archive.folders.size() ? &archive.folders[member.folder] : nullptr;
 }
 
 void CabCloseArchiveFile(CabArchive* archive) {

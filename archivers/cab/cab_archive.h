@@ -50,6 +50,7 @@ struct CabMember {
     // The listing form lost characters the code page cannot spell: the member
     // extracts under its real name, but a rewrite would lose that name.
     bool nameUnconvertible = false;
+    bool nameTooLong = false;  // Over the format's 255 bytes: listed, never extracted.
 };
 
 struct CabVolume {
@@ -77,6 +78,10 @@ enum class CabOpenStatus {
 };
 
 CabOpenStatus CabOpenArchiveFile(const char* path, CabArchive* archive);
+// The folder that holds a member's data, or null when the member names a
+// folder the cabinet does not have (a damaged header).
+const CabFolder* CabFolderOfMember(const CabArchive& archive, const CabMember& member);
+
 void CabCloseArchiveFile(CabArchive* archive);
 
 // Where a cabinet begins in the file at `path` read so far: 0 for a plain

@@ -6,6 +6,12 @@
 namespace {
 
 void DeliverFolder(CabArchive* archive, uint32_t folder, std::vector<size_t> members, const CabMemberSink& sink) {
+    // Members that name a folder the cabinet lacks have no data to read.
+    if (folder >= archive->folders.size()) {
+        for (size_t m : members)
+            if (sink.begin(sink.context, m)) sink.end(sink.context, m, CabDecodeStatus::CorruptData);
+        return;
+    }
     std::stable_sort(members.begin(), members.end(), [&](size_t a, size_t b) {
         return archive->members[a].folderOffset < archive->members[b].folderOffset;
     });

@@ -17,6 +17,12 @@
 
 namespace {
 
+// The method of a member's folder; a member without a folder has none.
+std::string MemberMethodText(const CabArchive& archive, const CabMember& member) {
+    const CabFolder* folder = CabFolderOfMember(archive, member);
+    return folder ? CabMethodText(folder->compressionType) : "UNKNOWN";
+}
+
 int ErrorFor(CabDecodeStatus status) {
     switch (status) {
         case CabDecodeStatus::Ok: return ArcOk;
@@ -59,7 +65,7 @@ std::vector<size_t> SelectMembers(const CabArchive& archive, const ArcCommand& c
         if (!ArcSelectMember(&selection, member.name.c_str())) continue;
         if (!member.unreadable.empty()) {
             ArcReportLine(report, "%s: %s, skipped.", member.name.c_str(), member.unreadable.c_str());
-            Note(result, ArcErrorDataBroken);
+            Note(result, member.nameTooLong ? ArcErrorNameTooLong : ArcErrorDataBroken);
             continue;
         }
         wanted.push_back(i);
@@ -81,7 +87,7 @@ void TestWrite(void*, size_t, const uint8_t*, size_t) {}
 void TestEnd(void* context, size_t index, CabDecodeStatus status) {
     TestState* state = static_cast<TestState*>(context);
     const CabMember& member = state->archive->members[index];
-    std::string method = CabMethodText(state->archive->folders[member.folder].compressionType);
+    std::string method = MemberMethodText(*state->archive, member);
     ArcReportLine(state->report, "%-8s %s: %s", method.c_str(), member.name.c_str(), CabDecodeStatusText(status));
     ++state->tested;
     if (status != CabDecodeStatus::Ok) {
@@ -172,7 +178,7 @@ void ExtractEnd(void* context, size_t index, CabDecodeStatus status) {
     }
     ++state->extracted;
     ArcReportLine(state->report, "%-8s %s",
-                  CabMethodText(state->archive->folders[member.folder].compressionType).c_str(), member.name.c_str());
+                  MemberMethodText(*state->archive, member).c_str(), member.name.c_str());
 }
 
 bool DiscardBegin(void*, size_t) { return true; }
@@ -257,7 +263,7 @@ int CabListCommand(const ArcCommand& command, ArcReport* report) {
     for (const CabMember& member : archive.members) {
         if (!ArcSelectMember(&selection, member.name.c_str())) continue;
         ArcReportLine(report, "%10lu %-8s %s", static_cast<unsigned long>(member.size),
-                      CabMethodText(archive.folders[member.folder].compressionType).c_str(), member.name.c_str());
+                      MemberMethodText(archive, member).c_str(), member.name.c_str());
     }
     ReportUnmatched(selection, report, &result);
     ReportDamage(archive, report, &result);
@@ -276,7 +282,7 @@ bool CabCheck(const char* path, int mode) {
         std::vector<size_t> wanted;
         for (size_t i = 0; i < archive.members.size(); ++i) {
             if (archive.members[i].unreadable.empty()) wanted.push_back(i);
-            else if (!archive.members[i].nameUnconvertible) sound = false;
+            else if (!archive.members[i].nameUnconvertible && !archive.members[i].nameTooLong) sound = false;
         }
         CabDeliverMembers(&archive, wanted, CabMemberSink{&sound, DiscardBegin, TestWrite, DiscardEnd});
     }
@@ -291,7 +297,9 @@ ArcListing* CabMakeListing(const char* path) {
     ArcListing* listing = new ArcListing;
     listing->members.reserve(archive.members.size());
     for (const CabMember& member : archive.members) {
-        const CabFolder& folder = archive.folders[member.folder];
+        static const CabFolder NoFolder;
+        const CabFolder* found = CabFolderOfMember(archive, member);
+        const CabFolder& folder = found ? *found : NoFolder;
         ArcListedMember listed;
         listed.name = member.name;
         listed.uncompressedSize = member.size;
@@ -310,7 +318,7 @@ ArcListing* CabMakeListing(const char* path) {
         if (member.attributes & CabAttributeSystem) attributes |= FILE_ATTRIBUTE_SYSTEM;
         if (member.attributes & CabAttributeArchive) attributes |= FILE_ATTRIBUTE_ARCHIVE;
         listed.attributes = attributes;
-        std::string method = CabMethodText(folder.compressionType);
+        std::string method = MemberMethodText(archive, member);
         ArcCopyText(listed.method, sizeof listed.method, method.c_str());
         listed.dataOffset = member.folderOffset;
         listing->members.push_back(listed);

@@ -50,6 +50,11 @@ static_assert(offsetof(ArcMemberInfo, attribute) == 542, "");
 static_assert(offsetof(ArcMemberInfo, method) == 550, "");
 static_assert(offsetof(ArcMemberInfo, reserved2) == 558, "");
 
+// ArcMemberInfo::flag bit of every bundled library: a size of the member is
+// 4 GiB or more and its field holds 0xFFFFFFFF; <prefix>GetOriginalSizeEx and
+// <prefix>GetCompressedSizeEx give the whole sizes of the member last found.
+constexpr uint32_t ArcFlagSizeOver32 = 0x40000000u;
+
 // Operating-system codes in ArcMemberInfo::osType.
 enum ArcOsType : uint32_t {
     ArcOsMsDos = 0,
@@ -105,3 +110,6 @@ typedef HARC(WINAPI* ArcOpenArchiveFunction)(HWND owner, LPCSTR archivePath, DWO
 typedef int(WINAPI* ArcFindFirstFunction)(HARC archive, LPCSTR wildcard, ArcMemberInfo* member);
 typedef int(WINAPI* ArcFindNextFunction)(HARC archive, ArcMemberInfo* member);
 typedef int(WINAPI* ArcCloseArchiveFunction)(HARC archive);
+// <prefix>GetOriginalSizeEx, <prefix>GetCompressedSizeEx: the 64-bit size of the
+// member that FindFirst or FindNext reported last; FALSE when there is none.
+typedef BOOL(WINAPI* ArcGetSizeExFunction)(HARC archive, LONGLONG* size);

@@ -1,5 +1,6 @@
 #include "archivers/common/find_handles.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "archivers/common/kit_text.h"
@@ -12,6 +13,7 @@ struct HandleSlot {
     std::string wildcard;
     size_t next = 0;
     bool searching = false;
+    bool found = false;  // members[next - 1] is the member reported last.
 };
 
 SRWLOCK handleLock = SRWLOCK_INIT;
@@ -36,9 +38,11 @@ int NextMatch(HandleSlot* slot, ArcMemberInfo* member) {
         const ArcListedMember& candidate = members[slot->next++];
         if (slot->wildcard.empty() || ArcPatternMatches(slot->wildcard.c_str(), candidate.name.c_str())) {
             ArcFillMemberInfo(candidate, member);
+            slot->found = true;
             return ArcOk;
         }
     }
+    slot->found = false;
     return ArcNoMoreMembers;
 }
 
@@ -101,6 +105,18 @@ int ArcFindNextMember(HARC archive, ArcMemberInfo* member) {
     return result;
 }
 
+bool ArcFoundMemberSize(HARC archive, bool compressed, LONGLONG* size) {
+    AcquireSRWLockShared(&handleLock);
+    HandleSlot* slot = SlotOf(archive);
+    bool answer = slot && size && slot->found;
+    if (answer) {
+        const ArcListedMember& member = slot->listing->members[slot->next - 1];
+        *size = static_cast<LONGLONG>(compressed ? member.compressedSize : member.uncompressedSize);
+    }
+    ReleaseSRWLockShared(&handleLock);
+    return answer;
+}
+
 uint16_t ArcRatioPerMille(uint64_t compressedSize, uint64_t uncompressedSize) {
     if (uncompressedSize == 0) return 0;
     // compressedSize * 1000 cannot overflow for sizes below 2^53.
@@ -122,10 +138,14 @@ void ArcFormatAttributes(uint32_t attributes, char* text, size_t capacity) {
 
 void ArcFillMemberInfo(const ArcListedMember& source, ArcMemberInfo* member) {
     memset(member, 0, sizeof *member);
-    member->uncompressedSize = static_cast<uint32_t>(source.uncompressedSize);
-    member->compressedSize = static_cast<uint32_t>(source.compressedSize);
+    // One rule for sizes that do not fit the record: the field holds
+    // 0xFFFFFFFF and the flag says so; the size exports give the whole value.
+    const uint64_t capped = 0xFFFFFFFFu;
+    bool over = source.uncompressedSize >= capped || source.compressedSize >= capped;
+    member->uncompressedSize = static_cast<uint32_t>(std::min(source.uncompressedSize, capped));
+    member->compressedSize = static_cast<uint32_t>(std::min(source.compressedSize, capped));
     member->crc = source.crc;
-    member->flag = source.flag;
+    member->flag = source.flag | (over ? ArcFlagSizeOver32 : 0);
     member->osType = source.osType;
     member->ratio = ArcRatioPerMille(source.compressedSize, source.uncompressedSize);
     member->date = source.date;

@@ -48,7 +48,22 @@ int ArcCloseHandle(HARC archive);
 int ArcFindFirstMember(HARC archive, const char* wildcard, ArcMemberInfo* member);
 int ArcFindNextMember(HARC archive, ArcMemberInfo* member);
 
-// Fills the record: sizes (the low 32 bits), ratio per mille (0 for an empty
+// The whole size (compressed or not) of the member that the last FindFirst or
+// FindNext of the handle reported. False for a closed handle, before the first
+// search, after the last member, or for a null `size`.
+bool ArcFoundMemberSize(HARC archive, bool compressed, LONGLONG* size);
+
+// The two size exports of a library with the given prefix, answered by the kit.
+#define ARC_SIZE_EX_EXPORTS(prefix)                                                    \
+    extern "C" BOOL WINAPI prefix##GetOriginalSizeEx(HARC archive, LONGLONG* size) {   \
+        return ArcFoundMemberSize(archive, false, size) ? TRUE : FALSE;                \
+    }                                                                                  \
+    extern "C" BOOL WINAPI prefix##GetCompressedSizeEx(HARC archive, LONGLONG* size) { \
+        return ArcFoundMemberSize(archive, true, size) ? TRUE : FALSE;                 \
+    }
+
+// Fills the record: sizes (capped at 0xFFFFFFFF with ArcFlagSizeOver32 set when
+// either is 4 GiB or more), ratio per mille (0 for an empty
 // member, capped at 65535), date, time, name (cut before a double-byte
 // character that does not fit), method and attribute text; reserved bytes 0.
 void ArcFillMemberInfo(const ArcListedMember& source, ArcMemberInfo* member);

@@ -67,3 +67,6 @@ int WINAPI TarCloseArchive(HARC archive) {
 }
 
 }  // extern "C"
+
+// The whole sizes of the member found last, for members of 4 GiB or more.
+ARC_SIZE_EX_EXPORTS(Tar)

@@ -196,6 +196,10 @@ TarNext TarNextEntry(TarReader* reader, TarEntry* entry) {
                 }
                 result.kind = pending.pax.sparse ? TarKind::Sparse : KindOf(type, name);
                 name = WithoutDotPrefix(name, &result.isRoot);
+                // Only a folder can be the archive's own top folder; a file or
+                // link without a usable name is a member like any other and is
+                // refused (and reported) where it would be written.
+                if (result.kind != TarKind::Folder) result.isRoot = false;
                 if (result.kind == TarKind::Folder && !result.isRoot && name.back() != '/') name += '/';
                 ArcMemberName decoded;
                 ArcDecodeMemberName(name, nameMark, &decoded);

@@ -82,3 +82,6 @@ int WINAPI UnlhaCloseArchive(HARC archive) {
 }
 
 }  // extern "C"
+
+// The whole sizes of the member found last, for members of 4 GiB or more.
+ARC_SIZE_EX_EXPORTS(Unlha)

@@ -17,8 +17,9 @@ void UpdateKeys(ZipCryptoKeys* keys, uint8_t plain) {
 }
 
 uint8_t StreamByte(const ZipCryptoKeys* keys) {
-    uint16_t temp = static_cast<uint16_t>(keys->key2 | 2);
-    return static_cast<uint8_t>((temp * (temp ^ 1)) >> 8);
+    // Unsigned arithmetic: the product of two 16-bit values passes INT_MAX.
+    uint32_t temp = static_cast<uint16_t>(keys->key2 | 2);
+    return static_cast<uint8_t>((temp * (temp ^ 1u)) >> 8);
 }
 
 }  // namespace

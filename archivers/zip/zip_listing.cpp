@@ -15,8 +15,6 @@ bool HasDosAttributes(const ZipMember& member) {
 
 }  // namespace
 
-uint32_t CappedSize(uint64_t size) { return size >= 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size); }
-
 uint32_t MemberAttributes(const ZipMember& member) {
     uint32_t attributes = 0;
     if (HasDosAttributes(member)) {
@@ -36,12 +34,11 @@ uint32_t MemberAttributes(const ZipMember& member) {
 ArcListedMember ListedMember(const ZipMember& member) {
     ArcListedMember listed;
     listed.name = member.name;
-    listed.uncompressedSize = CappedSize(member.uncompressedSize);
-    listed.compressedSize = CappedSize(member.compressedSize);
+    // The whole sizes: the record fill caps them and sets the flag.
+    listed.uncompressedSize = member.uncompressedSize;
+    listed.compressedSize = member.compressedSize;
     listed.crc = member.crc;
     if (member.IsEncrypted()) listed.flag |= ZipEntryFlagEncrypted;
-    if (member.uncompressedSize >= 0xFFFFFFFFu || member.compressedSize >= 0xFFFFFFFFu)
-        listed.flag |= ZipEntryFlagSizeExceeds32;
     switch (HostOf(member)) {
     case 0: listed.osType = ArcOsMsDos; break;
     case 10: case 11: case 14: listed.osType = ArcOsWindows; break;

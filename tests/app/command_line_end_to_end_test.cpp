@@ -86,6 +86,29 @@ TEST_F(CommandLineRun, ExtractVerbPutsEachArchiveIntoItsOwnFolder) {
     }
 }
 
+// The automatic folder of archives whose name before the extension is made
+// of points or blanks: the members land in a folder inside the destination,
+// never in the destination's parent.
+TEST_F(CommandLineRun, AutomaticFolderOfAnOddArchiveNameStaysInsideTheDestination) {
+    struct Row {
+        const char* archive;
+        const char* folder;
+    } rows[] = {{"...lzh", "__"}, {"..lzh", "_"}, {"....lzh", "___"}, {" .lzh", "_"}, {"a..lzh", "a_"}};
+    int index = 0;
+    for (const Row& row : rows) {
+        std::string place = data_ + "place" + std::to_string(index++) + "\\";
+        std::string out = place + "out\\";
+        CreateDirectoryA(place.c_str(), nullptr);
+        CreateDirectoryA(out.c_str(), nullptr);
+        std::string archive = place + row.archive;
+        ASSERT_TRUE(CopyFileA((data_ + "a.lzh").c_str(), archive.c_str(), FALSE)) << row.archive;
+        EXPECT_EQ(RunToEnd("e# -m1 -o0 -n0 -d\"" + out + "\" \"" + archive + "\""), 1) << row.archive;
+        EXPECT_EQ(Read(out + row.folder + "\\a.txt"), "hello\n") << row.archive;
+        EXPECT_FALSE(Exists(place + "a.txt")) << row.archive << ": written beside the destination";
+        EXPECT_FALSE(Exists(out + "a.txt")) << row.archive << ": no folder was made";
+    }
+}
+
 // With a given destination the result window stays off; a member the library
 // refuses still gets the warning with the library's report (a clean archive
 // shows nothing: see the test above).
@@ -191,7 +214,9 @@ TEST_F(CommandLineRun, CompressVerbRefusals) {
     for (const Row& row : rows) {
         ForeignDialog message;
         EXPECT_EQ(RunThroughMessage(row.arguments, &message), 1) << row.name;
-        if (row.text) EXPECT_EQ(message.text, row.text) << row.name;
+        if (row.text) {
+            EXPECT_EQ(message.text, row.text) << row.name;
+        }
         EXPECT_FALSE(Exists(dir + "\\a.lzh")) << row.name;
         EXPECT_FALSE(Exists(dir + "\\sub\\b.lzh")) << row.name;
         EXPECT_FALSE(Exists(dir + "\\a.gca")) << row.name;

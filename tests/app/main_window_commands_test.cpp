@@ -72,6 +72,22 @@ TEST(MainWindowCommands, OpenCommandWarnsAboutAFileThatIsNoArchive) {
     SetCurrentDirectoryA(saved);
 }
 
+// An operation run inside another one (an open after a compress, a drag that
+// extracts) hands back the busy state it found, whichever way it ends.
+TEST(MainWindowCommands, AnOperationLeavesTheBusyStateItFound) {
+    std::string folder = MakeProgramFolder("busy_nested", {"unlha32.dll"});
+    ASSERT_TRUE(WriteWholeFile(folder + "notes.lzh", "just some text, no archive"));
+    PakeloSession pakelo;
+    ASSERT_EQ(pakelo.Start(folder), StartupContinues);
+    {
+        BusyScope outer(3);
+        EXPECT_EQ(OpenArchive(pakelo.window(), (folder + "notes.lzh").c_str()), 0);
+        EXPECT_EQ(BusyState, 3) << "the outer state survives the failed open";
+    }
+    EXPECT_EQ(BusyState, 0);
+    EXPECT_EQ(pakelo.Close(), 1);
+}
+
 static bool MenuGreyed(HWND window, int command) {
     return (GetMenuState(GetMenu(window), command, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) != 0;
 }
@@ -146,7 +162,9 @@ TEST(MainWindowCommands, F1OpensTheManualWhenThereIsNoHelpFile) {
                                                {"Pakelo.html"});
         ASSERT_TRUE(GetFileAttributesA((folder + "Pakelo.html").c_str()) != INVALID_FILE_ATTRIBUTES)
             << "the build installs the manual beside Pakelo.exe";
-        if (row.helpFile) ASSERT_TRUE(WriteWholeFile(folder + "Pakelo.hlp", "help"));
+        if (row.helpFile) {
+            ASSERT_TRUE(WriteWholeFile(folder + "Pakelo.hlp", "help"));
+        }
         PakeloSession pakelo;
         ASSERT_EQ(pakelo.Start(folder), StartupContinues) << row.name;
         HWND window = pakelo.window();

@@ -141,7 +141,9 @@ TEST(MainWindowView, TogglesHideAndShowTheChildrenAndRelayout) {
 
     Command(window, IDM_ALWAYS_ON_TOP);
     // Wine keeps the topmost state with the X window and not in the extended style.
-    if (!RunningUnderWine()) EXPECT_TRUE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    if (!RunningUnderWine()) {
+        EXPECT_TRUE(GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    }
     EXPECT_EQ(Settings.ViewSettings.AlwaysOnTop, 1);
     EXPECT_TRUE(Checked(window, IDM_ALWAYS_ON_TOP));
     Command(window, IDM_ALWAYS_ON_TOP);

@@ -141,6 +141,51 @@ TEST_F(CurrentArchiveOpen, RowColumnsAndStatusOfAStoredMember) {
     EXPECT_EQ(StatusPart(window, 3), size);
 }
 
+// A tar holding a member of 5 GiB (a sparse file: its data part takes no room)
+// and one of 10 bytes: the record shows 0xFFFFFFFF for the large one, and the
+// status bar adds the whole sizes the library gives.
+TEST_F(CurrentArchiveOpen, StatusBarTotalOfMembersOver4GiB) {
+    StartDrivers(true);
+    std::string path = scratch + "huge.tar";
+    const unsigned long long huge = 5ull << 30;
+    // A ustar header with the size in octal (5 GiB fits its eleven digits).
+    auto header = [&](const char* name, unsigned long long size) {
+        std::string h(512, '\0');
+        memcpy(&h[0], name, strlen(name));
+        memcpy(&h[100], "0000644", 7);
+        memcpy(&h[108], "0000000", 7);
+        memcpy(&h[116], "0000000", 7);
+        char number[16];
+        snprintf(number, sizeof number, "%011llo", size);
+        memcpy(&h[124], number, 11);
+        memcpy(&h[136], "00000000000", 11);
+        h[156] = '0';
+        memcpy(&h[257], "ustar\0" "00", 8);
+        memset(&h[148], ' ', 8);
+        unsigned sum = 0;
+        for (unsigned char c : h) sum += c;
+        snprintf(number, sizeof number, "%06o", sum);
+        memcpy(&h[148], number, 7);
+        return h;
+    };
+    std::string head = header("ten.txt", 10) + std::string("0123456789") + std::string(502, '\0') +
+                       header("big.bin", huge);
+    ASSERT_TRUE(WriteWholeFile(path, head));
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = (LONGLONG)(head.size() + huge + 1024);  // The data and the two end blocks, all zeros.
+    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+
+    ASSERT_EQ(OpenArchive(window, path.c_str()), 1);
+    ASSERT_EQ(ListRowCount(window), 2);
+    EXPECT_EQ(ListCell(window, 1, 1), "4294967295") << "the record's capped size";
+    EXPECT_EQ(StatusPart(window, 2), "合計サイズ:5368709130Byte");
+    CloseArchive(window, 0);
+    DeleteFileA(path.c_str());
+}
+
 TEST_F(CurrentArchiveOpen, TreeFoldersFilterTheList) {
     StartDrivers(true);
     std::string path = MakeJlhaArchive("filters.lzh", {{"a/x.txt", "x"}, {"a/b/y.txt", "y"}}, "a/x.txt a/b/y.txt");

@@ -155,6 +155,21 @@ TEST(ExtractNames, ArchiveNameFolder) {
         {"C:\\in.d\\a.b\\x.lzh", "C:\\out\\", "C:\\out\\x\\"},
         {"C:\\in\\.lzh", "C:\\out\\", "C:\\out\\"},
         {"C:\\表示\\表示.lzh", "C:\\o\\", "C:\\o\\表示\\"},
+        // Names before the extension that Windows would read otherwise: the
+        // folder itself, its parent, stripped points and blanks, devices.
+        {"C:\\in\\..zip", "C:\\out\\", "C:\\out\\_\\"},
+        {"C:\\in\\...zip", "C:\\out\\", "C:\\out\\__\\"},
+        {"C:\\in\\....zip", "C:\\out\\", "C:\\out\\___\\"},
+        {"C:\\in\\ .zip", "C:\\out\\", "C:\\out\\_\\"},
+        {"C:\\in\\a..zip", "C:\\out\\", "C:\\out\\a_\\"},
+        {"C:\\in\\a. .zip", "C:\\out\\", "C:\\out\\a__\\"},
+        {"C:\\in\\con.zip", "C:\\out\\", "C:\\out\\_con\\"},
+        {"C:\\in\\NUL .zip", "C:\\out\\", "C:\\out\\_NUL_\\"},
+        {"C:\\in\\com1.tar.gz", "C:\\out\\", "C:\\out\\_com1.tar\\"},
+        {"C:\\in\\lpt9.lzh", "C:\\out\\", "C:\\out\\_lpt9\\"},
+        {"C:\\in\\com10.lzh", "C:\\out\\", "C:\\out\\com10\\"},
+        {"C:\\in\\conte.lzh", "C:\\out\\", "C:\\out\\conte\\"},
+        {"C:\\in\\ソ.zip", "C:\\out\\", "C:\\out\\ソ\\"},
     };
     for (const Row& row : rows) {
         char folder[MAX_PATH];

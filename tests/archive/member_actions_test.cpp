@@ -222,7 +222,9 @@ TEST_F(MemberActions, OnlyTheFileExtractedUnderExactlyTheShownNameIsStarted) {
         // the warning with its report.
         ASSERT_GE(watcher.seen().size(), 1u) << "'" << name << "': " << watcher.Describe();
         ASSERT_LE(watcher.seen().size(), 2u) << "'" << name << "': " << watcher.Describe();
-        if (watcher.seen().size() == 2) EXPECT_EQ(watcher.seen()[0].caption, "警告") << name;
+        if (watcher.seen().size() == 2) {
+            EXPECT_EQ(watcher.seen()[0].caption, "警告") << name;
+        }
         EXPECT_EQ(watcher.seen().back().messageText, CannotStartText) << name;
     }
 }

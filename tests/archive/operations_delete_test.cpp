@@ -365,7 +365,9 @@ TEST_F(DeleteMembersTest, ReplaceArchiveFile) {
     for (const Row& row : rows) {
         ASSERT_TRUE(WriteWholeFile(archive, "old archive")) << row.name;
         DeleteFileA(rebuilt.c_str());
-        if (row.makeReplacement) ASSERT_TRUE(WriteWholeFile(rebuilt, "new archive")) << row.name;
+        if (row.makeReplacement) {
+            ASSERT_TRUE(WriteWholeFile(rebuilt, "new archive")) << row.name;
+        }
         HANDLE holder = row.locked ? HoldOpen(archive) : INVALID_HANDLE_VALUE;
         EXPECT_EQ(ReplaceArchiveFile(archive.c_str(), rebuilt.c_str()), row.replaced) << row.name;
         if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);

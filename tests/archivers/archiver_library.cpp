@@ -20,6 +20,8 @@ ArchiverLibrary::ArchiverLibrary(const char* fileName, const char* prefix) {
     Look(module, name + "FindFirst", &findFirst);
     Look(module, name + "FindNext", &findNext);
     Look(module, name + "CloseArchive", &closeArchive);
+    Look(module, name + "GetOriginalSizeEx", &getOriginalSizeEx);
+    Look(module, name + "GetCompressedSizeEx", &getCompressedSizeEx);
 }
 
 ArchiverLibrary::~ArchiverLibrary() {

@@ -17,6 +17,8 @@ struct ArchiverLibrary {
     ArcFindFirstFunction findFirst = nullptr;
     ArcFindNextFunction findNext = nullptr;
     ArcCloseArchiveFunction closeArchive = nullptr;
+    ArcGetSizeExFunction getOriginalSizeEx = nullptr;    // Optional exports.
+    ArcGetSizeExFunction getCompressedSizeEx = nullptr;
 
     // fileName as in the bin folder ("unlha32.dll"), prefix of its exports ("Unlha").
     ArchiverLibrary(const char* fileName, const char* prefix);
@@ -32,3 +34,7 @@ struct ArchiverLibrary {
     // Lists through OpenArchive, FindFirst and FindNext; false when no handle.
     bool List(const std::string& archive, std::vector<ArcMemberInfo>* members) const;
 };
+
+// A null window handle as the trace writes it (%p): one zero per hex digit of a
+// pointer, 8 on 32-bit and 16 on 64-bit Windows.
+inline std::string NullHandleText() { return std::string(2 * sizeof(void*), '0'); }

@@ -141,6 +141,54 @@ TEST(CabHostile, DamagedCabinetsFailAndKeepExistingFiles) {
     }
 }
 
+// A header that claims no folders while its files name folder 0: every
+// command answers an error, nothing is written, and listing survives.
+TEST(CabHostile, CabinetWithoutFoldersIsAnErrorForEveryCommand) {
+    CabLibrary library;
+    ASSERT_TRUE(library.Loaded());
+    std::string bytes = StoredCabinet({{"a.txt", "payload"}, {"b.txt", "more"}});
+    Set16(&bytes, HandFolderCountAt, 0);
+    std::string root = MakeScratchFolder("cab_no_folders");
+    std::string cabinet = root + "in.cab";
+    ASSERT_TRUE(WriteWholeFile(cabinet, bytes));
+    EXPECT_FALSE(library.checkArchive(cabinet.c_str(), 1));
+    EXPECT_FALSE(library.checkArchive(cabinet.c_str(), 2));
+    std::vector<ArcMemberInfo> members;
+    if (library.List(cabinet, &members)) {
+        for (const ArcMemberInfo& member : members) EXPECT_STREQ(member.method, "UNKNOWN") << member.fileName;
+    }
+    std::string report;
+    EXPECT_EQ(library.Run("-l " + Quoted(cabinet), &report), ArcErrorHeaderBroken) << report;
+    EXPECT_NE(library.Run("-t " + Quoted(cabinet), &report), 0) << report;
+    EXPECT_NE(report.find("a.txt: its folder does not exist, skipped."), std::string::npos) << report;
+    std::string out = root + "out\\";
+    EXPECT_NE(library.Run("-x " + Quoted(cabinet) + " " + Quoted(out) + " *.*", &report), 0) << report;
+    EXPECT_TRUE(FilesIn(out).empty()) << report;
+}
+
+// A name over the format's 255 bytes: that member is listed and skipped with
+// its report line, the others are extracted.
+TEST(CabHostile, MemberNameOver255BytesIsSkippedAndTheOthersExtracted) {
+    CabLibrary library;
+    ASSERT_TRUE(library.Loaded());
+    const std::string longName = std::string(296, 'n') + ".txt";
+    std::vector<HandFile> files = {{"a.txt", 2, 0}, {longName, 2, 2}, {"b.txt", 2, 4}};
+    std::string root = MakeScratchFolder("cab_long_name");
+    std::string cabinet = root + "in.cab";
+    ASSERT_TRUE(WriteWholeFile(cabinet, HandCabinet(CabCompressionStored, {{"aabbcc", 6, true}}, files)));
+    EXPECT_TRUE(library.checkArchive(cabinet.c_str(), 1));
+    std::vector<ArcMemberInfo> members;
+    ASSERT_TRUE(library.List(cabinet, &members));
+    ASSERT_EQ(members.size(), 3u);
+    EXPECT_STREQ(members[2].fileName, "b.txt");
+    std::string out = root + "out\\", report;
+    EXPECT_EQ(library.Run("-x " + Quoted(cabinet) + " " + Quoted(out) + " *.*", &report), ArcErrorNameTooLong)
+        << report;
+    EXPECT_NE(report.find(longName + ": its name is longer than 255 bytes, skipped."), std::string::npos) << report;
+    std::map<std::string, std::string> expected = {{"a.txt", "aa"}, {"b.txt", "cc"}};
+    EXPECT_EQ(FilesDiffer(FilesIn(out), expected), "") << report;
+}
+
 TEST(CabHostile, Utf8NamesAreExtractedUnderTheirRealNames) {
     CabLibrary library;
     ASSERT_TRUE(library.Loaded());

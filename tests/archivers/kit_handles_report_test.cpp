@@ -7,6 +7,7 @@
 #include "archivers/common/find_handles.h"
 #include "archivers/common/report.h"
 #include "archivers/common/trace.h"
+#include "tests/archivers/archiver_library.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -100,6 +101,57 @@ TEST(KitHandles, RecordFieldsAtTheEdges) {
     EXPECT_EQ(512u, strlen(member.fileName));
 }
 
+// Sizes of 4 GiB or more: the record holds 0xFFFFFFFF and the flag, never a
+// wrapped value; the size query of the handle gives the whole size of the
+// member found last.
+TEST(KitHandles, SizesOver32BitsAreCappedFlaggedAndQueryable) {
+    struct Row {
+        const char* name;
+        uint64_t uncompressed, compressed;
+        uint32_t recordUncompressed, recordCompressed;
+        bool flagged;
+    };
+    const Row rows[] = {
+        {"small", 1000, 400, 1000, 400, false},
+        {"just below 4 GiB", 0xFFFFFFFEull, 10, 0xFFFFFFFEu, 10, false},
+        {"exactly the cap", 0xFFFFFFFFull, 10, 0xFFFFFFFFu, 10, true},
+        {"5 GiB LZH member", 5ull << 30, 1ull << 20, 0xFFFFFFFFu, 1u << 20, true},
+        {"10 GiB tar member", 10ull << 30, 10ull << 30, 0xFFFFFFFFu, 0xFFFFFFFFu, true},
+        {"only the packed size", 100, 6ull << 30, 100, 0xFFFFFFFFu, true},
+    };
+    ArcListing* listing = new ArcListing;
+    for (const Row& row : rows) {
+        ArcListedMember member;
+        member.name = row.name;
+        member.uncompressedSize = row.uncompressed;
+        member.compressedSize = row.compressed;
+        member.flag = 0x0001;  // A library's own bit stays.
+        listing->members.push_back(member);
+    }
+    HARC archive = ArcOpenHandle(listing);
+    ASSERT_NE(nullptr, archive);
+    LONGLONG size = 0;
+    EXPECT_FALSE(ArcFoundMemberSize(archive, false, &size)) << "before the first search";
+    ArcMemberInfo member;
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const Row& row = rows[i];
+        ASSERT_EQ(ArcOk, i == 0 ? ArcFindFirstMember(archive, nullptr, &member) : ArcFindNextMember(archive, &member));
+        EXPECT_EQ(row.recordUncompressed, member.uncompressedSize) << row.name;
+        EXPECT_EQ(row.recordCompressed, member.compressedSize) << row.name;
+        EXPECT_EQ(row.flagged ? ArcFlagSizeOver32 | 1u : 1u, member.flag) << row.name;
+        EXPECT_EQ(ArcRatioPerMille(row.compressed, row.uncompressed), member.ratio) << row.name;
+        ASSERT_TRUE(ArcFoundMemberSize(archive, false, &size)) << row.name;
+        EXPECT_EQ(row.uncompressed, static_cast<uint64_t>(size)) << row.name;
+        ASSERT_TRUE(ArcFoundMemberSize(archive, true, &size)) << row.name;
+        EXPECT_EQ(row.compressed, static_cast<uint64_t>(size)) << row.name;
+    }
+    EXPECT_EQ(ArcNoMoreMembers, ArcFindNextMember(archive, &member));
+    EXPECT_FALSE(ArcFoundMemberSize(archive, false, &size)) << "after the last member";
+    EXPECT_FALSE(ArcFoundMemberSize(archive, false, nullptr));
+    EXPECT_EQ(ArcOk, ArcCloseHandle(archive));
+    EXPECT_FALSE(ArcFoundMemberSize(archive, false, &size)) << "closed handle";
+}
+
 TEST(KitReport, NeverWritesPastTheGivenSize) {
     struct Row {
         const char* name;
@@ -145,7 +197,7 @@ TEST(KitTrace, AppendsOneLinePerCallAndMasksSecrets) {
     ArcTrace("NotTraced", "%d", 1);
     std::string contents;
     ASSERT_TRUE(ReadWholeFile(file, &contents));
-    EXPECT_EQ("Test\t0000000000000000\tx -P *** \"a.zip\" -P*** --password=*** a\t65535\r\n"
+    EXPECT_EQ("Test\t" + NullHandleText() + "\tx -P *** \"a.zip\" -P*** --password=*** a\t65535\r\n"
               "TestFindFirst\t3\t*.*\r\n",
               contents);
     EXPECT_EQ(std::string::npos, contents.find("secret"));

@@ -35,24 +35,25 @@ DWORD Finish(Program* program, DWORD milliseconds) {
     return code;
 }
 
+// EnumWindows callback: stops at the first visible dialog of the process.
+static BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM context) {
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[32] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (owner == search->processId && window != search->except && strcmp(className, "#32770") == 0 &&
+        IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND WaitForDialog(const PROCESS_INFORMATION& process, HWND except, int milliseconds) {
     for (int waited = 0; waited < milliseconds; waited += 50) {
         WindowSearch search{process.dwProcessId, except, nullptr};
-        EnumWindows(
-            [](HWND window, LPARAM context) -> BOOL {
-                WindowSearch* search = reinterpret_cast<WindowSearch*>(context);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                char className[32] = {};
-                GetClassNameA(window, className, sizeof className);
-                if (owner == search->processId && window != search->except && strcmp(className, "#32770") == 0 &&
-                    IsWindowVisible(window)) {
-                    search->found = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        EnumWindows(FindVisibleDialog, reinterpret_cast<LPARAM>(&search));
         if (search.found) return search.found;
         if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
     }

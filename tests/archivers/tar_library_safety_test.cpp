@@ -74,6 +74,10 @@ TEST_F(TarLibrarySafety, HostileNamesStayInsideTheDestination) {
         {"device", "CON", "_CON", ArcErrorUnsafeName},
         {"trailing dot and blank", "trail. ", "trail__", ArcErrorUnsafeName},
         {"longer than a path", longName, "", ArcErrorNameTooLong},
+        // A file without a usable name is not dropped silently: it gets a
+        // substitute name and a report line, as in the other libraries.
+        {"empty name", "", "_unnamed_1", ArcOk},
+        {"a lone dot", ".", "_unnamed_1", ArcOk},
     };
     std::string folder = MakeScratchFolder("tar_safety_names");
     int index = 0;
@@ -96,8 +100,11 @@ TEST_F(TarLibrarySafety, HostileNamesStayInsideTheDestination) {
             EXPECT_TRUE(ReadWholeFile(out + c.expected, &contents)) << c.name << ": " << report;
             EXPECT_EQ(contents, "data") << c.name;
         }
+        if (c.expected && std::string(c.expected).compare(0, 9, "_unnamed_") == 0)
+            EXPECT_NE(report.find("has no usable name"), std::string::npos) << c.name << ": " << report;
         if (c.expected && !*c.expected) {
             EXPECT_EQ(FilesBelow(out), std::vector<std::string>{"fine.txt"}) << c.name;
+            EXPECT_NE(report.find("skipped: "), std::string::npos) << c.name << ": the refusal is reported: " << report;
         }
     }
 }

@@ -39,8 +39,8 @@ TEST(UnlhaTrace, OneLinePerExportedCall) {
     std::vector<std::string> expected = {
         "UnlhaGetVersion",
         "UnlhaCheckArchive\t" + archive + "\t2",
-        "Unlha\t0000000000000000\t" + command + "\t65535",
-        "UnlhaOpenArchive\t0000000000000000\t" + archive + "\t0",
+        "Unlha\t" + NullHandleText() + "\t" + command + "\t65535",
+        "UnlhaOpenArchive\t" + NullHandleText() + "\t" + archive + "\t0",
         "UnlhaFindFirst\t1\t*.*",
         "UnlhaFindNext\t1",
         "UnlhaCloseArchive\t1",

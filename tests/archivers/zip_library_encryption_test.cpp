@@ -69,10 +69,16 @@ TEST_F(ZipLibraryEncryption, OnePasswordBudgetPerCommandAndCancelEndsIt) {
                 std::string line = std::string(command) + " " + Quote(archive) + (command[1] == 'x' ? " " + Quote(dest) : "");
                 EXPECT_EQ(RunCommand(libraries.UnZip, line, &report), c.result) << label << "\n" << report;
                 EXPECT_EQ(answers.asked, c.asked) << label << "\n" << report;
-                if (command[1] == 'x') EXPECT_EQ(FilesBelow(dest).size(), c.written) << label << "\n" << report;
-                if (c.answers.back().empty()) EXPECT_NE(report.find("cancelled"), std::string::npos) << label;
+                if (command[1] == 'x') {
+                    EXPECT_EQ(FilesBelow(dest).size(), c.written) << label << "\n" << report;
+                }
+                if (c.answers.back().empty()) {
+                    EXPECT_NE(report.find("cancelled"), std::string::npos) << label;
+                }
                 for (const std::string& answer : c.answers)
-                    if (!answer.empty()) EXPECT_EQ(report.find(answer), std::string::npos) << label;
+                    if (!answer.empty()) {
+                        EXPECT_EQ(report.find(answer), std::string::npos) << label;
+                    }
             }
         }
     }
@@ -139,7 +145,9 @@ TEST_F(ZipLibraryEncryption, AesDataThatFailsItsAuthenticationLeavesNothing) {
                   0);
         std::string bytes;
         ASSERT_TRUE(ReadWholeFile(archive, &bytes));
-        if (c.ae1) ASSERT_TRUE(ConvertAesToAe1(&bytes, {{"text.txt", CompressibleText(100000)}}));
+        if (c.ae1) {
+            ASSERT_TRUE(ConvertAesToAe1(&bytes, {{"text.txt", CompressibleText(100000)}}));
+        }
         // One bit of the encrypted data changes, just past salt and verifier.
         size_t data = 30 + static_cast<uint8_t>(bytes[26]) + static_cast<uint8_t>(bytes[28]);
         bytes[data + 18 + 10] ^= 0x10;

@@ -1,6 +1,7 @@
 // Every export of the ZIP libraries leaves one trace line with its arguments.
 #include <gtest/gtest.h>
 
+#include "tests/archivers/archiver_library.h"
 #include "tests/archivers/zip_library_harness.h"
 #include "tests/archivers/zip_test_files.h"
 #include "tests/support/test_paths.h"
@@ -59,15 +60,15 @@ TEST(ZipTrace, OneLinePerExportedCall) {
     unsigned long long number = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(handle));
     std::vector<std::string> expected = {
         "ZipGetVersion",
-        "Zip\t0000000000000000\t" + zipCommand + "\t65535",
+        "Zip\t" + NullHandleText() + "\t" + zipCommand + "\t65535",
         "UnZipGetVersion",
         "UnZipCheckArchive\t" + archive + "\t2",
-        "UnZip\t0000000000000000\t" + unzipCommand + "\t65535",
-        "UnZipOpenArchive\t0000000000000000\t" + archive + "\t0",
+        "UnZip\t" + NullHandleText() + "\t" + unzipCommand + "\t65535",
+        "UnZipOpenArchive\t" + NullHandleText() + "\t" + archive + "\t0",
         "UnZipFindFirst\t" + std::to_string(number) + "\t*.*",
         "UnZipFindNext\t" + std::to_string(number),
         "UnZipCloseArchive\t" + std::to_string(number),
-        "ZpVersion\t0000000000000000",
+        "ZpVersion\t" + NullHandleText(),
     };
     EXPECT_EQ(expected, Lines(text));
 }

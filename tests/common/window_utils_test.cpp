@@ -9,6 +9,7 @@
 
 #include "common/window_utils.h"
 #include "tests/support/dialog_watcher.h"
+#include "tests/support/platform.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -236,6 +237,8 @@ class DialogTest : public ::testing::Test {
         currentAnswer = &answer_;
         answerHook = SetWindowsHookExA(WH_CBT, AnswerDialog, nullptr, GetCurrentThreadId());
         GetCurrentDirectoryA(MAX_PATH, saved_);
+        // The dialogs start in the current folder, not where an earlier run left them.
+        ForgetFileDialogHistory();
     }
     void TearDown() override {
         UnhookWindowsHookEx(answerHook);

@@ -186,7 +186,9 @@ TEST_F(DropTarget, TheWindowIsRegisteredAndTheObjectCountsItsReferences) {
         void* object = (void*)1;
         EXPECT_EQ(other->QueryInterface(c.iid, &object), c.expected) << c.name;
         EXPECT_EQ(object, c.expected == S_OK ? (void*)other : nullptr) << c.name;
-        if (c.expected == S_OK) EXPECT_EQ(other->Release(), 1u) << c.name;
+        if (c.expected == S_OK) {
+            EXPECT_EQ(other->Release(), 1u) << c.name;
+        }
     }
     EXPECT_EQ(other->Release(), 0u);
 }

@@ -43,31 +43,75 @@ public:
 
 static const CLSID OtherClass = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
 
+// The class of the handler a factory creates, or 0 when it creates none.
+static uint8_t ClassOfInstance(IClassFactory* factory) {
+    IContextMenu* menu = nullptr;
+    if (factory->CreateInstance(nullptr, IID_IContextMenu, (void**)&menu) != S_OK) return 0;
+    uint8_t activeClass = ((ShelltyHandler*)menu)->activeClass;
+    menu->Release();
+    return activeClass;
+}
+
 TEST(ClassObjects, AnswerForTheTwoClassesOnly) {
-    struct Case {
-        const char* name;
-        const CLSID* classId;
-        HRESULT result;
-        uint8_t activeClassAfter;  // Starting from 7, an impossible value.
-    };
-    const Case cases[] = {
-        {"first class", &ShelltyFirstClass, S_OK, 1},
-        {"second class", &ShelltySecondClass, S_OK, 2},
-        {"another class", &OtherClass, CLASS_E_CLASSNOTAVAILABLE, 7},
-    };
-    for (const Case& c : cases) {
-        ActiveClass = 7;
-        void* object = Sentinel;
-        EXPECT_EQ(GetShelltyClassObject(*c.classId, IID_IClassFactory, &object), c.result) << c.name;
-        EXPECT_EQ(ActiveClass, c.activeClassAfter) << c.name;
-        if (c.result != S_OK) {
-            EXPECT_EQ(object, nullptr) << c.name;
-            continue;
-        }
-        ASSERT_NE(object, nullptr) << c.name;
-        EXPECT_EQ(((IClassFactory*)object)->Release(), 0u) << c.name;
-    }
+    void* object = Sentinel;
+    EXPECT_EQ(GetShelltyClassObject(OtherClass, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(object, nullptr);
+
+    // Both factories alive at once: each keeps its own class, whichever was
+    // asked for last, and so do the handlers made before the other was asked.
+    IClassFactory* first = nullptr;
+    IClassFactory* second = nullptr;
+    ASSERT_EQ(GetShelltyClassObject(ShelltyFirstClass, IID_IClassFactory, (void**)&first), S_OK);
+    IContextMenu* early = nullptr;
+    ASSERT_EQ(first->CreateInstance(nullptr, IID_IContextMenu, (void**)&early), S_OK);
+    ASSERT_EQ(GetShelltyClassObject(ShelltySecondClass, IID_IClassFactory, (void**)&second), S_OK);
+    EXPECT_EQ(ClassOfInstance(first), 1);
+    EXPECT_EQ(ClassOfInstance(second), 2);
+    EXPECT_EQ(((ShelltyHandler*)early)->activeClass, 1);
+    EXPECT_EQ(early->Release(), 0u);
+    EXPECT_EQ(first->Release(), 0u);
+    EXPECT_EQ(second->Release(), 0u);
     EXPECT_EQ(CanUnloadShellty(), S_OK) << "no object is left behind";
+}
+
+struct SharedObjects {
+    IClassFactory* factory;
+    IContextMenu* menu;
+};
+
+static DWORD WINAPI TakeAndDropReferences(void* parameter) {
+    SharedObjects* s = (SharedObjects*)parameter;
+    for (int i = 0; i < 20000; i++) {
+        s->menu->AddRef();
+        s->factory->AddRef();
+        IContextMenu* extra = nullptr;
+        if (s->factory->CreateInstance(nullptr, IID_IContextMenu, (void**)&extra) == S_OK) extra->Release();
+        s->factory->Release();
+        s->menu->Release();
+    }
+    return 0;
+}
+
+// Shell threads take and drop references to one object at the same time; no
+// count may be lost, or the object is freed early or never.
+TEST(ClassObjects, CountsSurviveThreadsTakingReferencesAtOnce) {
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(GetShelltyClassObject(ShelltyFirstClass, IID_IClassFactory, (void**)&factory), S_OK);
+    IContextMenu* menu = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IContextMenu, (void**)&menu), S_OK);
+    SharedObjects shared = {factory, menu};
+    HANDLE threads[4];
+    for (HANDLE& thread : threads) {
+        thread = CreateThread(nullptr, 0, TakeAndDropReferences, &shared, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+    }
+    WaitForMultipleObjects(4, threads, TRUE, INFINITE);
+    for (HANDLE thread : threads) CloseHandle(thread);
+    EXPECT_EQ(((ShelltyHandler*)menu)->refCount, 1);
+    EXPECT_EQ(menu->Release(), 0u);
+    EXPECT_EQ(CanUnloadShellty(), S_FALSE) << "the factory still lives";
+    EXPECT_EQ(factory->Release(), 0u);
+    EXPECT_EQ(CanUnloadShellty(), S_OK);
 }
 
 TEST(ClassObjects, FactoryRefusesOtherInterfacesAndAggregation) {
@@ -110,7 +154,7 @@ TEST(ClassObjects, LibraryStaysWhileAnyObjectLives) {
 
 TEST(ShelltyHandler, OneIdentityBehindFiveInterfaces) {
     IContextMenu* menu = nullptr;
-    ASSERT_EQ(CreateShelltyHandler(IID_IContextMenu, (void**)&menu), S_OK);
+    ASSERT_EQ(CreateShelltyHandler(1, IID_IContextMenu, (void**)&menu), S_OK);
     ShelltyHandler* handler = (ShelltyHandler*)menu;
     EXPECT_EQ((void*)menu, (void*)&handler->contextMenuTable) << "the context menu is the primary interface";
 
@@ -148,7 +192,7 @@ TEST(ShelltyHandler, OneIdentityBehindFiveInterfaces) {
 
 TEST(ShelltyHandler, InitializeKeepsTheLatestDataObjectAndFolder) {
     IShellExtInit* init = nullptr;
-    ASSERT_EQ(CreateShelltyHandler(IID_IShellExtInit, (void**)&init), S_OK);
+    ASSERT_EQ(CreateShelltyHandler(1, IID_IShellExtInit, (void**)&init), S_OK);
     ShelltyHandler* handler = (ShelltyHandler*)((char*)init - offsetof(ShelltyHandler, shellExtInitTable));
     EXPECT_EQ(handler->dataObject, nullptr);
     EXPECT_STREQ(handler->targetFolder, "");
@@ -178,7 +222,7 @@ TEST(ShelltyHandler, InitializeKeepsTheLatestDataObjectAndFolder) {
 
 TEST(ShelltyHandler, MethodsWithNothingToDo) {
     IPersistFile* file = nullptr;
-    ASSERT_EQ(CreateShelltyHandler(IID_IPersistFile, (void**)&file), S_OK);
+    ASSERT_EQ(CreateShelltyHandler(1, IID_IPersistFile, (void**)&file), S_OK);
     CLSID classId = OtherClass;
     EXPECT_EQ(file->GetClassID(&classId), E_FAIL);
     EXPECT_EQ(file->IsDirty(), S_FALSE);

@@ -39,9 +39,8 @@ struct BuiltMenu {
 static BuiltMenu BuildMenu(uint8_t activeClass, const std::vector<std::string>& files, UINT flags,
                            UINT lastId = FirstId + 50, SelectionForm form = WideNames) {
     BuiltMenu built = {};
-    IContextMenu* menu = (IContextMenu*)MakeInitialisedHandler(IID_IContextMenu, files, "", form);
+    IContextMenu* menu = (IContextMenu*)MakeInitialisedHandler(activeClass, IID_IContextMenu, files, "", form);
     if (!menu) return built;
-    ActiveClass = activeClass;
     HMENU popup = CreatePopupMenu();
     AppendMenuA(popup, MF_STRING, 1, "開く");
     HRESULT result = menu->QueryContextMenu(popup, 0, FirstId, lastId, flags);
@@ -137,9 +136,8 @@ TEST_F(ShelltyMenus, NothingIsAddedWithoutFilesOrRoomForTheIdentifiers) {
 
 TEST_F(ShelltyMenus, CommandStringsAnswerOnlyAnsiHelpWithinTheBuffer) {
     SetShelltyMode(0xD);
-    IContextMenu* menu = (IContextMenu*)MakeInitialisedHandler(IID_IContextMenu, {"C:\\a.lzh"}, "");
+    IContextMenu* menu = (IContextMenu*)MakeInitialisedHandler(1, IID_IContextMenu, {"C:\\a.lzh"}, "");
     ASSERT_NE(menu, nullptr);
-    ActiveClass = 1;
     HMENU popup = CreatePopupMenu();
     ASSERT_EQ(HRESULT_CODE(menu->QueryContextMenu(popup, 0, FirstId, FirstId + 50, CMF_NORMAL)), 5);
     struct Case {
@@ -170,9 +168,8 @@ TEST_F(ShelltyMenus, CommandStringsAnswerOnlyAnsiHelpWithinTheBuffer) {
 
 TEST_F(ShelltyMenus, OnlyAddedCommandItemsCanBeInvoked) {
     SetShelltyMode(0xD);
-    IContextMenu* menu = (IContextMenu*)MakeInitialisedHandler(IID_IContextMenu, {"C:\\a.lzh"}, "");
+    IContextMenu* menu = (IContextMenu*)MakeInitialisedHandler(1, IID_IContextMenu, {"C:\\a.lzh"}, "");
     ASSERT_NE(menu, nullptr);
-    ActiveClass = 1;
     HMENU popup = CreatePopupMenu();
     ASSERT_EQ(HRESULT_CODE(menu->QueryContextMenu(popup, 0, FirstId, FirstId + 50, CMF_NORMAL)), 5);
     struct Case {

@@ -6,12 +6,15 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "common/text.h"
 #include "resources/instoro/resource_ids.h"
 #include "setup/associations.h"
 #include "shellext/library_state.h"
+#include "shellext/shellty_handler.h"
 #include "shellext/shellty_options.h"
 #include "tests/instoro/instoro_test_support.h"
 #include "tests/instoro/shell_request_support.h"
@@ -46,12 +49,19 @@ static BOOL CALLBACK CollectPage(HPROPSHEETPAGE page, LPARAM) {
 }
 
 // The pages a handler adds for the selection (files, or no file list at all).
-static std::vector<HPROPSHEETPAGE> AddPagesFor(const std::vector<std::string>& files, SelectionForm form = WideNames) {
+// `classAfter`, when given, receives the handler's class once the pages are added.
+static std::vector<HPROPSHEETPAGE> AddPagesFor(const std::vector<std::string>& files, SelectionForm form = WideNames,
+                                               uint8_t classBefore = 2, uint8_t* classAfter = nullptr) {
     CollectedPages.clear();
     IShellPropSheetExt* sheet =
-        (IShellPropSheetExt*)MakeInitialisedHandler(IID_IShellPropSheetExt, files, "", form);
+        (IShellPropSheetExt*)MakeInitialisedHandler(classBefore, IID_IShellPropSheetExt, files, "", form);
     if (!sheet) return {};
     EXPECT_EQ(sheet->AddPages(CollectPage, 0), S_OK);
+    if (classAfter) {
+        const ShelltyHandler* handler =
+            (const ShelltyHandler*)((const char*)sheet - offsetof(ShelltyHandler, propSheetExtTable));
+        *classAfter = handler->activeClass;
+    }
     sheet->Release();
     return CollectedPages;
 }
@@ -167,9 +177,9 @@ TEST_F(ShelltyOptionPages, SelectionChoosesTheExtractOrTheCompressPage) {
         {"no file list keeps the class", {"C:\\a.lzh"}, NoFileList, 2, 2, compressTitle},
     };
     for (const Case& c : cases) {
-        ActiveClass = c.classBefore;
-        std::vector<HPROPSHEETPAGE> pages = AddPagesFor(c.files, c.form);
-        EXPECT_EQ(ActiveClass, c.classAfter) << c.name;
+        uint8_t classAfter = 0;
+        std::vector<HPROPSHEETPAGE> pages = AddPagesFor(c.files, c.form, c.classBefore, &classAfter);
+        EXPECT_EQ(classAfter, c.classAfter) << c.name;
         ASSERT_EQ(pages.size(), 1u) << c.name;
         std::string title;
         bool extractControls = false;
@@ -284,6 +294,44 @@ TEST_F(ShelltyOptionPages, ExtractPageStoresItsChoices) {
     EXPECT_EQ(stored, expected);
 }
 
+// The state of the browse test's timers: window timers call plain functions
+// with the system's calling convention.
+static std::string FolderName;
+static std::string ChosenText;
+static int Ticks;
+static int BrowserTicks;
+static HWND Browser;
+
+// Answers the folder browser once its tree has selected the start folder.
+static void CALLBACK AnswerBrowserWhenReady(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND tree = FindWindowExA(Browser, nullptr, "SysTreeView32", nullptr);
+    HTREEITEM selected = tree ? TreeView_GetSelection(tree) : nullptr;
+    char text[MAX_PATH] = "";
+    TVITEMA item = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = selected;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    if (selected) SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&item);
+    if (lstrcmpiA(text, FolderName.c_str()) != 0 && ++BrowserTicks < 600) return;
+    KillTimer(nullptr, timer);
+    PostDialogButton(Browser, IDOK);
+}
+
+// Closes the sheet once the field shows the folder chosen in the browser.
+static void CALLBACK CloseSheetWhenChosen(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND page = PropSheet_GetCurrentPageHwnd(ShownSheet);
+    char text[MAX_PATH] = "";
+    GetDlgItemTextA(page, IDC_MENU_EXTRACT_GROUP + IDO_EXTRACT_DEFAULT, text, sizeof text);
+    bool chosen = IsWindowEnabled(ShownSheet) && text[0] && text[strlen(text) - 1] == '\\';
+    // Forty seconds at most, so that a browser that never ends its
+    // choice cannot hang the test.
+    if (!chosen && ++Ticks < 400) return;
+    KillTimer(nullptr, timer);
+    ChosenText = text;
+    PostDialogButton(ShownSheet, chosen ? IDOK : IDCANCEL);
+}
+
 // "参照" opens the folder browser at the folder in the field; the folder
 // chosen there comes back with a backslash.
 TEST_F(ShelltyOptionPages, BrowseStartsAtTheFieldAndAddsTheBackslash) {
@@ -294,15 +342,10 @@ TEST_F(ShelltyOptionPages, BrowseStartsAtTheFieldAndAddsTheBackslash) {
     GetWindowsDirectoryA(windows, sizeof windows);
     std::string folder = windows;
     // The name the browser's tree shows for it.
-    static std::string FolderName;
     FolderName = folder.substr(folder.rfind('\\') + 1);
     std::vector<HPROPSHEETPAGE> pages = AddPagesFor({"C:\\a.lzh"});
     ASSERT_EQ(pages.size(), 1u);
     const int field = IDC_MENU_EXTRACT_GROUP + IDO_EXTRACT_DEFAULT;
-    static std::string ChosenText;
-    static int Ticks;
-    static HWND Browser;
-    static int BrowserTicks;
     BrowserTicks = 0;
     ChosenText.clear();
     Ticks = 0;
@@ -316,37 +359,13 @@ TEST_F(ShelltyOptionPages, BrowseStartsAtTheFieldAndAddsTheBackslash) {
             // its desktop (the Unix home folder) can take seconds to list.
             robot.Handle([](HWND browser) {
                 Browser = browser;
-                SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
-                    HWND tree = FindWindowExA(Browser, nullptr, "SysTreeView32", nullptr);
-                    HTREEITEM selected = tree ? TreeView_GetSelection(tree) : nullptr;
-                    char text[MAX_PATH] = "";
-                    TVITEMA item = {};
-                    item.mask = TVIF_TEXT;
-                    item.hItem = selected;
-                    item.pszText = text;
-                    item.cchTextMax = sizeof text;
-                    if (selected) SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)&item);
-                    if (lstrcmpiA(text, FolderName.c_str()) != 0 && ++BrowserTicks < 600) return;
-                    KillTimer(nullptr, timer);
-                    PostDialogButton(Browser, IDOK);
-                });
+                SetTimer(nullptr, 0, 50, AnswerBrowserWhenReady);
                 return 0;
             });
             // Posted: the browser runs its own loop, and the sheet is closed
             // once the field shows the folder chosen there.
             PostMessageA(GetDlgItem(page, IDC_MENU_EXTRACT_GROUP + IDO_EXTRACT_BROWSE), BM_CLICK, 0, 0);
-            SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
-                HWND page = PropSheet_GetCurrentPageHwnd(ShownSheet);
-                char text[MAX_PATH] = "";
-                GetDlgItemTextA(page, IDC_MENU_EXTRACT_GROUP + IDO_EXTRACT_DEFAULT, text, sizeof text);
-                bool chosen = IsWindowEnabled(ShownSheet) && text[0] && text[strlen(text) - 1] == '\\';
-                // Forty seconds at most, so that a browser that never ends its
-                // choice cannot hang the test.
-                if (!chosen && ++Ticks < 400) return;
-                KillTimer(nullptr, timer);
-                ChosenText = text;
-                PostDialogButton(ShownSheet, chosen ? IDOK : IDCANCEL);
-            });
+            SetTimer(nullptr, 0, 100, CloseSheetWhenChosen);
             return 0;
         },
         &robot);

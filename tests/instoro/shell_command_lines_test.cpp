@@ -93,8 +93,7 @@ struct Request {
 static HRESULT RunRequest(const Request& request, const std::string& target) {
     HRESULT result = E_FAIL;
     if (request.road == DropEntry) {
-        ActiveClass = request.activeClass;
-        IDropTarget* drop = (IDropTarget*)MakeInitialisedHandler(IID_IDropTarget, {}, "");
+        IDropTarget* drop = (IDropTarget*)MakeInitialisedHandler(request.activeClass, IID_IDropTarget, {}, "");
         if (!drop) return E_FAIL;
         IPersistFile* file = nullptr;
         drop->QueryInterface(IID_IPersistFile, (void**)&file);
@@ -112,9 +111,8 @@ static HRESULT RunRequest(const Request& request, const std::string& target) {
         drop->Release();
         return result;
     }
-    ActiveClass = request.road == ContextMenu ? 1 : 2;
     IContextMenu* menu = (IContextMenu*)MakeInitialisedHandler(
-        IID_IContextMenu, request.files, request.road == RightDrag ? target : "", request.form);
+        request.road == ContextMenu ? 1 : 2, IID_IContextMenu, request.files, request.road == RightDrag ? target : "", request.form);
     if (!menu) return E_FAIL;
     HMENU popup = CreatePopupMenu();
     if (SUCCEEDED(menu->QueryContextMenu(popup, 0, 1, 100, CMF_NORMAL))) {
@@ -243,8 +241,7 @@ TEST_F(ShelltyCommandLines, UnsafeOrIncompleteRequestsStartNothing) {
         SetPakeloPath(c.program);
         StoreOptions(c.options, {}, {}, {});
         RecordStarts();
-        ActiveClass = 1;
-        IDropTarget* drop = (IDropTarget*)MakeInitialisedHandler(IID_IDropTarget, {}, "");
+        IDropTarget* drop = (IDropTarget*)MakeInitialisedHandler(1, IID_IDropTarget, {}, "");
         ASSERT_NE(drop, nullptr) << c.name;
         IDataObject* data = CreateSelectionObject(c.files, c.form);
         DWORD effect = DROPEFFECT_MOVE;
@@ -259,8 +256,7 @@ TEST_F(ShelltyCommandLines, UnsafeOrIncompleteRequestsStartNothing) {
     // The same many files fit when they are fewer.
     manyFiles.resize(120);
     SetPakeloPath(ProgramPath);
-    ActiveClass = 1;
-    IDropTarget* drop = (IDropTarget*)MakeInitialisedHandler(IID_IDropTarget, {}, "");
+    IDropTarget* drop = (IDropTarget*)MakeInitialisedHandler(1, IID_IDropTarget, {}, "");
     IDataObject* data = CreateSelectionObject(manyFiles);
     DWORD effect = 0;
     EXPECT_EQ(drop->Drop(data, 0, {0, 0}, &effect), S_OK);
@@ -295,10 +291,9 @@ TEST_F(ShelltyCommandLines, NamesOutsideTheCodePageNeverBecomeLookAlikes) {
         SetPakeloPath(ProgramPath);
         StoreOptions({}, {}, {}, {});
         RecordStarts();
-        ActiveClass = 1;
         DialogRobot robot;
         if (!c.starts) robot.Answer(IDOK, "お詫び");
-        IDropTarget* drop = (IDropTarget*)MakeInitialisedHandler(IID_IDropTarget, {}, "");
+        IDropTarget* drop = (IDropTarget*)MakeInitialisedHandler(1, IID_IDropTarget, {}, "");
         ASSERT_NE(drop, nullptr) << c.name;
         IDataObject* data = CreateTestDataObject({{CF_HDROP, WideDropFilesBytes({c.file})}});
         DWORD effect = DROPEFFECT_COPY;

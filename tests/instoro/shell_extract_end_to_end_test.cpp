@@ -50,8 +50,7 @@ TEST_F(ShellRequestEndToEnd, MenuExtractRunsPakeloIntoTheDefaultFolder) {
 
     StartedProcess = nullptr;
     StartPakelo = StartKeepingTheProcess;
-    ActiveClass = 1;
-    IContextMenu* menu = (IContextMenu*)MakeInitialisedHandler(IID_IContextMenu, {data + "a.lzh"}, "");
+    IContextMenu* menu = (IContextMenu*)MakeInitialisedHandler(1, IID_IContextMenu, {data + "a.lzh"}, "");
     ASSERT_NE(menu, nullptr);
     HMENU popup = CreatePopupMenu();
     EXPECT_EQ(HRESULT_CODE(menu->QueryContextMenu(popup, 0, 1, 100, CMF_NORMAL)), 3);

@@ -49,10 +49,10 @@ IDataObject* CreateSelectionObject(const std::vector<std::string>& files, Select
     return CreateTestDataObject({{CF_HDROP, bytes}});
 }
 
-void* MakeInitialisedHandler(REFIID riid, const std::vector<std::string>& files, const std::string& folder,
-                             SelectionForm form) {
+void* MakeInitialisedHandler(uint8_t activeClass, REFIID riid, const std::vector<std::string>& files,
+                             const std::string& folder, SelectionForm form) {
     IShellExtInit* init = nullptr;
-    if (CreateShelltyHandler(IID_IShellExtInit, (void**)&init) != S_OK) return nullptr;
+    if (CreateShelltyHandler(activeClass, IID_IShellExtInit, (void**)&init) != S_OK) return nullptr;
     PIDLIST_ABSOLUTE folderItem = folder.empty() ? nullptr : ILCreateFromPathW(WideFromAnsi(folder).c_str());
     IDataObject* data = CreateSelectionObject(files, form);
     init->Initialize(folderItem, data, nullptr);
@@ -90,7 +90,6 @@ void ResetShelltyState() {
     SendToCompressOptions = {};
     MenuExtractOptions = {};
     MenuCompressOptions = {};
-    ActiveClass = 0;
     SelectionKind = 0;
     MenuActionCount = 0;
     StopRecordingStarts();

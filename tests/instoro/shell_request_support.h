@@ -4,6 +4,7 @@
 
 #include <objidl.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,15 +31,16 @@ enum SelectionForm { WideNames, AnsiNames, NoFileList };
 IDataObject* CreateSelectionObject(const std::vector<std::string>& files, SelectionForm form = WideNames);
 std::wstring WideFromAnsi(const std::string& ansi);
 
-// A handler created for `riid` and initialised with the file names and
-// the folder (a real folder, or "" for none), all ANSI,, as the shell does before a menu,
-// a right-drag menu or a page. Null when it could not be made.
-void* MakeInitialisedHandler(REFIID riid, const std::vector<std::string>& files, const std::string& folder,
-                             SelectionForm form = WideNames);
+// A handler of class `activeClass` (1 the first class id, 2 the second)
+// created for `riid` and initialised with the file names and the folder (a real
+// folder, or "" for none), all ANSI, as the shell does before a menu, a
+// right-drag menu or a page. Null when it could not be made.
+void* MakeInitialisedHandler(uint8_t activeClass, REFIID riid, const std::vector<std::string>& files,
+                             const std::string& folder, SelectionForm form = WideNames);
 // Releases whichever interface of the handler it is given.
 void ReleaseHandler(void* handlerInterface);
 // Puts the process-wide state the handlers leave behind back to its load-time
-// values (option records zero, no class asked for, no menu built), so that the
+// values (option records zero, no menu built), so that the
 // next test, the installer's among them, starts as a freshly loaded library.
 void ResetShelltyState();
 // Pakelo's path as the installer writes it (ANSI, unquoted); "" removes it.

@@ -10,7 +10,8 @@ int TestDataObjectDeliveries() { return deliveries; }
 
 namespace {
 
-class TestDataObject : public IDataObject {
+// Final: Release deletes it through its own type, never through a base.
+class TestDataObject final : public IDataObject {
 public:
     explicit TestDataObject(const std::vector<TestDataFormat>& formats) : formats_(formats) {}
 

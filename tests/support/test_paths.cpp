@@ -161,8 +161,14 @@ int RunUnixCommand(const std::string& commandLine) {
     if (!CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         return -1;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // A Unix program gets no Windows process: 32-bit Wine then answers with a
+    // null process handle and a thread "handle" that is no handle of ours,
+    // and closing it would close whatever this process holds under that
+    // number (COM's registry key, for one).
+    if (process.hProcess) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
     std::string status;
     for (int waited = 0; !ReadWholeFile(statusPath, &status); waited += 10) {
         if (waited > 600000) return -1;
