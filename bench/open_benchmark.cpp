@@ -86,11 +86,23 @@ int main(int argc, char** argv) {
             printf("Pakelo.exe did not start\n");
             return 1;
         }
-        HWND window = WaitForProgramWindow(pakelo, PakeloWindowClass, 60000);
-        while (window && !Shown(window, rows) && SecondsSince(start) < 300) Sleep(2);
+        // An archive of more members than the list can show brings a notice
+        // first; it is answered as the user would, and its time counts.
+        HWND window = nullptr;
+        while (!(window && Shown(window, rows)) && SecondsSince(start) < 60) {
+            HWND notice = FindProgramWindow(pakelo.processId, "#32770");
+            char caption[32] = {};
+            if (notice) GetWindowTextA(notice, caption, sizeof caption);
+            if (notice && strcmp(caption, "お知らせ") == 0) PostMessageA(notice, WM_COMMAND, IDOK, 0);
+            window = FindProgramWindow(pakelo.processId, PakeloWindowClass);
+            Sleep(2);
+        }
         double open = SecondsSince(start);
         if (!window || !Shown(window, rows)) {
-            printf("the list never held %d rows\n", rows);
+            HWND list = window ? GetDlgItem(window, IDC_LIST_VIEW) : nullptr;
+            int held = list ? (int)SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) : -1;
+            printf("the list never held %d rows (it holds %d, the window %s)\n", rows, held,
+                   window && IsWindowEnabled(window) ? "takes input" : "is disabled or missing");
             return 1;
         }
         LARGE_INTEGER closing;

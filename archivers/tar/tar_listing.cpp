@@ -39,6 +39,9 @@ bool TarCheck(const char* path, int mode) {
             break;
         }
         ++members;
+        // The quick check looks at the first header only: past it, inside gzip,
+        // every further header costs decoding the members before it.
+        if (mode != ArcCheckFull) break;
     }
     // An empty file, or a gzip stream of nothing, is not an archive.
     if (ok && members == 0 && !reader.sawEndBlock) ok = false;

@@ -192,6 +192,26 @@ TEST_F(TarLibrarySafety, DamagedArchivesFailWithoutReplacingGoodFiles) {
     }
 }
 
+// The quick check reads the first header only (inside gzip each further one
+// costs decoding everything before it); the full check still finds a damaged
+// header further on, plain or compressed.
+TEST_F(TarLibrarySafety, QuickCheckReadsTheFirstHeaderFullCheckEveryOne) {
+    std::string folder = MakeScratchFolder("tar_safety_quick_check");
+    std::string second = FileMember("b.txt", "second");
+    second[0] ^= 0x20;  // The header's checksum no longer matches.
+    const std::string damaged = FileMember("a.txt", std::string(5000, 'a')) + second + TarEndBytes();
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"plain", damaged}, {"gzip", GzipBytes(damaged)}};
+    for (const auto& c : cases) {
+        std::string archive = folder + "damaged.tar";
+        ASSERT_TRUE(WriteWholeFile(archive, c.bytes)) << c.name;
+        EXPECT_TRUE(library.TarCheckArchive(archive.c_str(), 1)) << c.name;
+        EXPECT_FALSE(library.TarCheckArchive(archive.c_str(), 2)) << c.name;
+    }
+}
+
 TEST_F(TarLibrarySafety, FilesThatAreNoTarArchives) {
     std::string folder = MakeScratchFolder("tar_safety_foreign");
     const struct {
