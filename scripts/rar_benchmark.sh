@@ -16,7 +16,8 @@ pakelo_display
 pakelo_wine
 trap pakelo_cleanup EXIT
 
-data=$PAKELO_ROOT/tests/archivers/data/rar
+# The build folder holds the fixtures under the names their volume sets need.
+data=$PAKELO_BUILD/tests/rar_fixtures
 if [ $# -eq 0 ]; then
   set -- "$data/test_read_format_rar_ppmd_lzss_conversion.rar" "$data/test_read_format_rar_filter.rar" \
     "$data/test_read_format_rar5_multiarchive.part01.rar" "$data/test_read_format_rar5_multiarchive_solid.part01.rar"

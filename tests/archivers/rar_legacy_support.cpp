@@ -58,11 +58,7 @@ std::vector<RarTestMember> ReadRarTestMembers(const std::string& d) {
     return members;
 }
 
-std::string RarTestDataPath(const std::string& name) {
-    std::string here = __FILE__;
-    size_t slash = here.find_last_of("/\\");
-    return here.substr(0, slash + 1) + "data/rar/" + name;
-}
+std::string RarTestDataPath(const std::string& name) { return std::string(RAR_FIXTURE_DIR) + name; }
 
 size_t RarTestRead(void* context, uint8_t* buffer, size_t size) {
     RarTestSource* s = static_cast<RarTestSource*>(context);

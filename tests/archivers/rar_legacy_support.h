@@ -23,7 +23,8 @@ struct RarTestMember {
 // the first block that does not fit.
 std::vector<RarTestMember> ReadRarTestMembers(const std::string& archive);
 
-// The fixture archives copied into tests/archivers/data/rar.
+// The fixture archives of tests/archivers/data/rar, as the build copies them
+// (volume sets under their volume names).
 std::string RarTestDataPath(const std::string& name);
 
 struct RarTestSource {
