@@ -126,7 +126,7 @@ static HANDLE OpenInheritable(const char* path, DWORD access, DWORD creation) {
 }
 
 int32_t ConsoleRunner(HWND owner, const char* toolPath, const ConsoleArguments& arguments,
-                      const char* failureName) {
+                      const char* failureName, DWORD highestSuccessCode) {
     if (arguments.tooLong) {
         ReportCommandRefused(owner, CommandRefusedTooLong);
         return 1;
@@ -183,13 +183,27 @@ int32_t ConsoleRunner(HWND owner, const char* toolPath, const ConsoleArguments& 
     }
     CloseHandle(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 0;
+    // An exit code that cannot be read counts as a failure, never as success.
+    if (!GetExitCodeProcess(process.hProcess, &exitCode)) exitCode = 1;
     CloseHandle(process.hProcess);
     CloseHandle(capture);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    const bool succeeded = exitCode <= highestSuccessCode;
     if (captured && ShowResultWanted()) {
         char text[OutputBufferSize];
         ShowResultText(owner, text, sizeof text, capturePath);
+    } else if (!succeeded) {
+        // The result window is off: a failure still gets its word, with
+        // what the tool printed.
+        char text[OutputBufferSize] = "";
+        bool cut = false;
+        if (captured && !ReadCaptureFile(capturePath, text, sizeof text, &cut)) text[0] = '\0';
+        ReportLibraryFailure(owner, (int32_t)exitCode, text);
     }
     if (captured) DeleteFileA(capturePath);
-    return 0;
+    if (succeeded) return 0;
+    // Any failure answers non-zero, also a code that would read as 0 or as
+    // a negative number.
+    return exitCode <= 0x7FFFFFFF ? (int32_t)exitCode : 1;
 }

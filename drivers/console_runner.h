@@ -39,10 +39,14 @@ bool QuoteConsoleArgument(const char* argument, char* destination, size_t capaci
 // The full path of the capture file ("<ProgramFolder>_console_").
 void ConsoleCaptureFilePath(char* destination, size_t capacity);
 
-// Runs the tool (a full path) with the arguments in the current folder, waits
-// for it without a time limit under the wait cursor, and answers 0, whatever
-// the tool's own exit code. When the tool cannot be started: the
-// missing-component message naming failureName, answer 1. A refused command
-// (too long) is reported and answers 1 without starting anything.
+// Runs the tool (a full path) with the arguments in the current folder and
+// waits for it without a time limit under the wait cursor. The tool's exit
+// code decides the answer: 0 up to `highestSuccessCode` (a tool whose small
+// codes are warnings about work that was still done), else the exit code
+// itself. With ShowResult 1 the tool's output is shown after every run; with
+// it off, a failed run still shows the failure message with the output. When
+// the tool cannot be started: the missing-component message naming
+// failureName, answer 1. A refused command (too long) is reported and answers
+// 1 without starting anything.
 int32_t ConsoleRunner(HWND owner, const char* toolPath, const ConsoleArguments& arguments,
-                      const char* failureName);
+                      const char* failureName, DWORD highestSuccessCode = 0);

@@ -12,6 +12,10 @@
 
 static const ArchiverLibrary Unrar = {"unrar32.dll", "Unrar", ComponentUnrar32};
 
+// Rar.exe ends with 1 after non-fatal errors (a source file it could not
+// read, for one): the archive is made all the same. 2 and above are failures.
+static const DWORD RarWarningCode = 1;
+
 RarDriver::RarDriver(HWND owner) {
     this->owner = owner;
     CopyText(libraryName, Unrar.fileName);
@@ -89,7 +93,7 @@ int32_t RarDriver::Compress(const char* archivePath, const char* memberList) {
     if (HasSwitchLikeName(memberList)) AddConsoleArgument(&arguments, "--");
     AddConsoleArgument(&arguments, archivePath);
     AddConsoleMemberList(&arguments, memberList);
-    int32_t result = ConsoleRunner(owner, toolPath, arguments, "Rar.exe");
+    int32_t result = ConsoleRunner(owner, toolPath, arguments, "Rar.exe", RarWarningCode);
     SecureZeroMemory(&arguments, sizeof arguments);
     return result;
 }
@@ -134,7 +138,7 @@ int32_t RarDriver::MakeSfx(const char* archivePath, const char* destinationFolde
     StartConsoleArguments(&arguments);
     AddConsoleArgument(&arguments, "s");
     AddConsoleArgument(&arguments, archivePath);
-    int32_t result = ConsoleRunner(owner, toolPath, arguments, "Rar.exe(or Default.sfx)");
+    int32_t result = ConsoleRunner(owner, toolPath, arguments, "Rar.exe(or Default.sfx)", RarWarningCode);
     if (inPlace) return result == 0 && FileExists(program) ? 0 : 1;
 
     bool moved = result == 0 && FileExists(program) && CopyFileA(program, target, FALSE);

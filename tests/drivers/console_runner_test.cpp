@@ -169,13 +169,54 @@ TEST_F(ConsoleRun, ToolRunsInTheCurrentFolder) {
     EXPECT_STRCASEEQ(RanIn().c_str(), work.c_str());
 }
 
-TEST_F(ConsoleRun, ToolFailureStillAnswersSuccess) {
-    SetEnvironmentVariableA("ECHO_ARGS_EXIT", "3");
+TEST_F(ConsoleRun, ExitCodeDecidesTheAnswerAndAFailureIsNeverSilent) {
+    struct Row {
+        const char* label;
+        const char* exitCode;
+        DWORD highestSuccessCode;
+        uint8_t showResult;
+        int32_t answer;
+        const char* caption;  // The one window shown, or "" for none.
+    } rows[] = {
+        {"success", "0", 0, 0, 0, ""},
+        {"failure", "3", 0, 0, 3, "警告"},
+        {"warning code counted as success", "1", 1, 0, 0, ""},
+        {"above the warning codes", "2", 1, 0, 2, "警告"},
+        {"code with the high bit", "-1", 0, 0, 1, "警告"},
+        {"failure with the result window on", "3", 0, 1, 3, "処理結果"},
+    };
+    for (const Row& row : rows) {
+        SetEnvironmentVariableA("ECHO_ARGS_EXIT", row.exitCode);
+        Settings.BehaviourSettings.ShowResult = row.showResult;
+        ConsoleArguments arguments;
+        StartConsoleArguments(&arguments);
+        AddConsoleArgument(&arguments, "word");
+        DialogWatcher watcher;
+        EXPECT_EQ(ConsoleRunner(nullptr, tool_.c_str(), arguments, "echo_args.exe", row.highestSuccessCode),
+                  row.answer)
+            << row.label;
+        if (!*row.caption) {
+            EXPECT_TRUE(watcher.seen().empty()) << row.label << ": " << watcher.Describe();
+        } else {
+            ASSERT_EQ(watcher.seen().size(), 1u) << row.label << ": " << watcher.Describe();
+            EXPECT_EQ(watcher.seen()[0].caption, row.caption) << row.label;
+        }
+        EXPECT_EQ(GetFileAttributesA((folder_ + "_console_").c_str()), INVALID_FILE_ATTRIBUTES) << row.label;
+    }
+}
+
+TEST_F(ConsoleRun, FailureMessageNamesTheCodeAndShowsTheOutput) {
+    SetEnvironmentVariableA("ECHO_ARGS_EXIT", "7");
     ConsoleArguments arguments;
     StartConsoleArguments(&arguments);
+    AddConsoleArgument(&arguments, "word");
     DialogWatcher watcher;
-    EXPECT_EQ(ConsoleRunner(nullptr, tool_.c_str(), arguments, "echo_args.exe"), 0);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_EQ(ConsoleRunner(nullptr, tool_.c_str(), arguments, "echo_args.exe"), 7);
+    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    const std::string& text = watcher.seen()[0].messageText;
+    EXPECT_NE(text.find("0x7"), std::string::npos) << text;
+    EXPECT_NE(text.find("[word]"), std::string::npos) << text;
+    EXPECT_NE(text.find("echo_args: 1 arguments"), std::string::npos) << text;
 }
 
 TEST_F(ConsoleRun, MissingToolShowsTheMessageWithTheGivenName) {

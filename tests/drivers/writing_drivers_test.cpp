@@ -167,6 +167,51 @@ TEST_F(WritingDrivers, RarSelfExtractingProgramEndsUpOnlyInTheDestination) {
     EXPECT_TRUE(Exists(beside));
 }
 
+// The tools' exit codes: Rar.exe's 1 is a warning about an archive that was
+// still made; any other non-zero code of any tool is a failure, answered
+// non-zero and reported with the tool's code.
+TEST_F(WritingDrivers, ConsoleToolExitCodesDecideTheResult) {
+    const std::string archive = folder_->path() + "x.arc";
+    WriteWholeFile(archive, "777");
+    const std::string destination = folder_->path() + "out\\";
+    CreateDirectoryA(destination.c_str(), nullptr);
+    struct Row {
+        const char* label;
+        int format;
+        bool extract;
+        const char* exitCode;
+        bool succeeds;
+    } rows[] = {
+        {"RAR compress, success", FormatRar, false, "0", true},
+        {"RAR compress, warning", FormatRar, false, "1", true},
+        {"RAR compress, fatal error", FormatRar, false, "2", false},
+        {"GCA compress, code 1", FormatGca, false, "1", false},
+        {"777 compress, code 1", Format777, false, "1", false},
+        {"777 extract, code 1", Format777, true, "1", false},
+    };
+    for (const Row& row : rows) {
+        ScopedEnvironment exitCode("ECHO_ARGS_EXIT", row.exitCode);
+        SetCurrentDirectoryA(sources_.c_str());
+        DialogRobot robot;  // Any window not answered here fails the test.
+        if (!row.succeeds) robot.Answer(IDOK, "警告");
+        ArchiveDriver* driver = DriverTable[row.format];
+        int32_t result = row.extract ? driver->Extract(archive.c_str(), destination.c_str(), "*.*")
+                                     : driver->Compress(archive.c_str(), "\"a.txt\" ");
+        EXPECT_EQ(result == 0, row.succeeds) << row.label << ": " << result;
+        if (row.extract) EXPECT_STRCASEEQ(CurrentFolder().c_str(), sources_.c_str()) << row.label;
+    }
+
+    // A self-extracting program whose tool failed is not moved anywhere.
+    const std::string rar = folder_->path() + "data.rar";
+    WriteWholeFile(rar, "FAKE Unrar\n");
+    ScopedEnvironment touch("ECHO_ARGS_TOUCH", folder_->path() + "data.exe");
+    ScopedEnvironment exitCode("ECHO_ARGS_EXIT", "2");
+    DialogRobot robot;
+    robot.Answer(IDOK, "警告");
+    EXPECT_EQ(DriverTable[FormatRar]->MakeSfx(rar.c_str(), destination.c_str()), 1);
+    EXPECT_FALSE(Exists(destination + "data.exe"));
+}
+
 TEST_F(WritingDrivers, RarWithoutItsToolsRefusesSilently) {
     DestroyDriverTable();
     ASSERT_TRUE(folder_->Remove("Default.sfx"));
