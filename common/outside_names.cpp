@@ -123,6 +123,52 @@ bool ResolveListedPath(const char* path, char* destination, size_t capacity) {
     return CopyText(destination, capacity, resolved.c_str());
 }
 
+// The one entry of `folder` (UTF-16, ending in a backslash) whose name is
+// `component` or whose listing form it is, by its own long name.
+static bool FindListedEntryWide(const std::wstring& folder, const std::string& component, std::wstring* found) {
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    int matches = 0;
+    do {
+        if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
+        if (ListingForm(entry.cFileName) != component) continue;
+        ++matches;
+        *found = entry.cFileName;
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return matches == 1;
+}
+
+bool ResolveListedPathWide(const char* path, std::wstring* wide) {
+    wide->clear();
+    std::wstring exact = AnsiToWide(path);
+    if (GetFileAttributesW(exact.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        *wide = exact;
+        return true;
+    }
+    // Component by component below the first one (the drive or the root).
+    std::string rest = path;
+    size_t cut = rest.find('\\');
+    if (cut == std::string::npos) return false;
+    std::wstring resolved = AnsiToWide(rest.substr(0, cut + 1).c_str());
+    rest.erase(0, cut + 1);
+    while (!rest.empty()) {
+        const char* separator = FindSingleByteChar(rest.c_str(), '\\', 0);
+        std::string component = separator ? rest.substr(0, (size_t)(separator - rest.c_str())) : rest;
+        rest.erase(0, separator ? component.size() + 1 : rest.size());
+        std::wstring candidate = resolved + AnsiToWide(component.c_str());
+        if (GetFileAttributesW(candidate.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            std::wstring name;
+            if (!FindListedEntryWide(resolved, component, &name)) return false;
+            candidate = resolved + name;
+        }
+        resolved = candidate + (rest.empty() ? L"" : L"\\");
+    }
+    *wide = resolved;
+    return true;
+}
+
 void ShowUnspellableName(HWND owner, const wchar_t* path) {
     // The name is shown wide: in the ANSI code page it could not be shown.
     std::wstring text = L"次のファイルの名前はこのシステムの文字コードで表せないため、処理できません。\n\n";

@@ -35,5 +35,10 @@ OutsideName OutsidePathToAnsi(const std::wstring& path, std::string* ansi);
 // one (which of them was meant cannot be told).
 bool ResolveListedPath(const char* path, char* destination, size_t capacity);
 
+// The real (UTF-16) path of the file listed as `path`, found the same way
+// component by component, with each entry's own long name. False when a
+// component matches no entry, or more than one.
+bool ResolveListedPathWide(const char* path, std::wstring* wide);
+
 // The message for a request refused because of the named file.
 void ShowUnspellableName(HWND owner, const wchar_t* path);

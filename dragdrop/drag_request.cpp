@@ -15,6 +15,7 @@
 #include "archive/extract.h"
 #include "archive/member_paths.h"
 #include "common/file_utils.h"
+#include "common/outside_names.h"
 #include "common/path_utils.h"
 #include "common/text.h"
 #include "common/window_utils.h"
@@ -131,9 +132,30 @@ LRESULT HandleDragRequest(HWND window, UINT format, HGLOBAL* result) {
     if (dragged.paths.empty() || dragged.members.empty() || dragged.members.size() >= MemberListCapacity) return 0;
     if ((busy == DraggingRows || busy == DraggingFolder) && !DragButtonsDown()) ExtractForTheDrop(window, dragged);
 
+    // The libraries write a member whose name the code page cannot spell under
+    // its real name, while the list shows it with "_" for those characters:
+    // once extracted, each path is looked up on disk and handed over with the
+    // real name (the NT family's wide list) or the short name (the ANSI list).
+    // A path not there yet (the drag still runs) goes as it is listed.
+    if (NtFamily()) {
+        std::vector<std::wstring> wide;
+        for (const std::string& path : dragged.paths) {
+            std::wstring real;
+            wide.push_back(ResolveListedPathWide(path.c_str(), &real) ? real : AnsiToWide(path.c_str()));
+        }
+        std::vector<const wchar_t*> paths;
+        for (const std::wstring& path : wide) paths.push_back(path.c_str());
+        *result = BuildWideDropFiles(paths.data(), (int)paths.size());
+        return 0;
+    }
+    std::vector<std::string> ansi;
+    for (const std::string& path : dragged.paths) {
+        char real[MAX_PATH];
+        ansi.push_back(ResolveListedPath(path.c_str(), real, sizeof real) ? std::string(real) : path);
+    }
     std::vector<const char*> paths;
-    for (const std::string& path : dragged.paths) paths.push_back(path.c_str());
-    *result = BuildDropFiles(paths.data(), (int)paths.size(), NtFamily());
+    for (const std::string& path : ansi) paths.push_back(path.c_str());
+    *result = BuildDropFiles(paths.data(), (int)paths.size(), false);
     return 0;
 }
 

@@ -53,3 +53,30 @@ HGLOBAL BuildDropFiles(const char* const* paths, int count, bool wide) {
     GlobalUnlock(block);
     return block;
 }
+
+HGLOBAL BuildWideDropFiles(const wchar_t* const* paths, int count) {
+    size_t size = sizeof(DROPFILES) + sizeof(WCHAR);  // The list's closing zero, left by the zero fill.
+    for (int i = 0; i < count; ++i) {
+        size_t length = wcslen(paths[i]) + 1;
+        if (length > MAX_PATH) return nullptr;
+        size += length * sizeof(WCHAR);
+    }
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    if (!block) return nullptr;
+    BYTE* bytes = (BYTE*)GlobalLock(block);
+    if (!bytes) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    DROPFILES* header = (DROPFILES*)bytes;
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    size_t offset = sizeof(DROPFILES);
+    for (int i = 0; i < count; ++i) {
+        size_t length = wcslen(paths[i]) + 1;
+        memcpy(bytes + offset, paths[i], length * sizeof(WCHAR));
+        offset += length * sizeof(WCHAR);
+    }
+    GlobalUnlock(block);
+    return block;
+}

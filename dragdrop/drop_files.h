@@ -7,3 +7,7 @@
 // ANSI. One block of moveable, zero-filled global memory that the receiver
 // owns; null when memory is short or a path cannot be converted.
 HGLOBAL BuildDropFiles(const char* const* paths, int count, bool wide);
+
+// The same list from UTF-16 paths (always a wide list): the real names of
+// files whose names the ANSI code page cannot spell.
+HGLOBAL BuildWideDropFiles(const wchar_t* const* paths, int count);

@@ -57,11 +57,21 @@ TEST(OutsideNames, ListedPathsFindTheFileWrittenUnderItsRealName) {
         char path[MAX_PATH] = "#";
         bool resolved = ResolveListedPath((folder + row.relative).c_str(), path, sizeof path);
         EXPECT_EQ(resolved, row.contents != nullptr) << row.relative;
+        // The wide form finds the same files, by their real long names.
+        std::wstring widePath;
+        EXPECT_EQ(ResolveListedPathWide((folder + row.relative).c_str(), &widePath), row.contents != nullptr)
+            << row.relative;
         if (!resolved || !row.contents[0]) continue;
         std::string contents;
         EXPECT_TRUE(ReadWholeFile(path, &contents)) << row.relative << " as " << path;
         EXPECT_EQ(contents, row.contents) << row.relative;
+        contents.clear();
+        EXPECT_TRUE(ReadWholeFileW(widePath, &contents)) << row.relative;
+        EXPECT_EQ(contents, row.contents) << row.relative;
     }
+    std::wstring widePath;
+    ASSERT_TRUE(ResolveListedPathWide((folder + "d_j_\\r_sum_.txt").c_str(), &widePath));
+    EXPECT_TRUE(widePath == wide + L"d\u00E9j\u00E0\\r\u00E9sum\u00E9.txt") << "not the long name";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -239,7 +240,8 @@ protected:
 
     void SetUp() override {
         GetCurrentDirectoryA(MAX_PATH, savedFolder);
-        folder = MakeProgramFolder(::testing::UnitTest::GetInstance()->current_test_info()->name(), {"unlha32.dll"});
+        folder = MakeProgramFolder(::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                                   {"unlha32.dll", "unzip32.dll"});
         std::string source = UnixPath(folder) + "src";
         ASSERT_EQ(RunUnixCommand("set -e; mkdir -p '" + source + "/docs/img/deep' '" + source + "/only/sub'; cd '" +
                                  source + "'; printf a > docs/a.txt; printf b > b.txt; printf c > docs/img/c.txt;"
@@ -427,6 +429,45 @@ TEST_F(DragOut, ATreeFolderIsOnePathAndOnlyItsOwnMembersAreExtracted) {
         EXPECT_EQ(BusyState, 4) << c.name;
         BusyState = 0;
     }
+}
+
+// A member whose name the code page cannot spell is listed with "_" for those
+// characters but extracted under its real name: the drop hands over the real
+// name, so that the target finds the file and copies it under that name.
+TEST_F(DragOut, AMemberWithAnUnspellableNameIsHandedOverUnderItsRealName) {
+    // Info-ZIP stores the UTF-8 bytes of the names as they are on disk.
+    ASSERT_EQ(RunUnixCommand("set -e; cd '" + UnixPath(folder) + "'; mkdir names; cd names;"
+                             " n=$(printf 'r\\303\\251sum\\303\\251.txt'); d=$(printf 'caf\\303\\251');"
+                             " mkdir \"$d\"; printf r > \"$n\"; printf p > \"$d/plain.txt\";"
+                             " zip -q -r ../names.zip \"$n\" \"$d\""),
+              0);
+    ASSERT_EQ(OpenArchive(window, (folder + "names.zip").c_str()), 1);
+    PumpMessages(20);
+    SelectRows({"r_sum_.txt", "caf_/plain.txt"});
+    BusyState = 1;
+    EmptyWork();
+    buttonsDown = false;
+    DialogWatcher watcher;
+
+    FORMATETC request = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium = {};
+    ASSERT_EQ(data->GetData(&request, &medium), S_OK);
+    std::vector<std::wstring> paths;
+    HDROP drop = (HDROP)medium.hGlobal;
+    for (UINT i = 0; i < DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0); ++i) {
+        wchar_t path[MAX_PATH] = L"";
+        DragQueryFileW(drop, i, path, MAX_PATH);
+        paths.push_back(path);
+    }
+    ReleaseStgMedium(&medium);
+    std::sort(paths.begin(), paths.end());
+    const std::wstring wideWork = Widen(work);
+    EXPECT_EQ(paths, (std::vector<std::wstring>{wideWork + L"caf\u00e9\\plain.txt", wideWork + L"r\u00e9sum\u00e9.txt"}));
+    for (const std::wstring& path : paths) {
+        std::string contents;
+        EXPECT_TRUE(ReadWholeFileW(path, &contents)) << "not extracted where the drop points";
+    }
+    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
 }
 
 }  // namespace
