@@ -1,8 +1,20 @@
 #include "archivers/cab/cab_file.h"
 
+static bool TakeSize(CabFile* file);
+
 bool CabOpenForReading(CabFile* file, const char* path) {
     file->handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    return TakeSize(file);
+}
+
+bool CabOpenForReadingWide(CabFile* file, const wchar_t* path) {
+    file->handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    return TakeSize(file);
+}
+
+static bool TakeSize(CabFile* file) {
     if (file->handle == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file->handle, &size)) {

@@ -12,6 +12,8 @@ struct CabFile {
 };
 
 bool CabOpenForReading(CabFile* file, const char* path);
+// The same by a real (UTF-16) path.
+bool CabOpenForReadingWide(CabFile* file, const wchar_t* path);
 // Creates (or truncates) a file for writing; the caller deletes it on failure.
 bool CabCreateForWriting(CabFile* file, const char* path);
 void CabCloseFile(CabFile* file);

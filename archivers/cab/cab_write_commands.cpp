@@ -219,10 +219,16 @@ int CabAddCommand(const ArcCommand& command, ArcReport* report) {
         if (!seen.insert(NameKey(file.archiveName)).second) continue;
         CabSource source;
         source.path = file.path;
+        source.widePath = file.widePath;
         source.name = file.archiveName;
         source.size = static_cast<uint32_t>(file.size);
         ArcFileTimeToDos(file.modified, &source.date, &source.time);
         source.attributes = CabAttributesOf(file.attributes);
+        // A name the code page cannot spell is stored in UTF-8, marked so.
+        if (!file.utf8Name.empty() && file.utf8Name.size() <= CabMaxNameLength) {
+            source.name = file.utf8Name;
+            source.attributes |= CabAttributeNameIsUtf8;
+        }
         added.push_back(source);
     }
     if (added.empty()) {

@@ -327,7 +327,8 @@ bool AddSource(Writer* w, size_t index) {
     std::vector<uint8_t> buffer(1 << 16);
     CabFile file;
     bool fromDisk = !source.path.empty();
-    if (fromDisk && !CabOpenForReading(&file, source.path.c_str()))
+    if (fromDisk && !(source.widePath.empty() ? CabOpenForReading(&file, source.path.c_str())
+                                              : CabOpenForReadingWide(&file, source.widePath.c_str())))
         return w->Fail(ArcErrorSourceOpen, source.path + ": cannot be read");
     uint64_t done = 0;
     bool ok = true;

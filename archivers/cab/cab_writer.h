@@ -20,7 +20,8 @@
 struct CabSource {
     std::string path;          // The file to read; empty: the bytes are in the kept-data file.
     uint64_t keptOffset = 0;   // Where they begin there.
-    std::string name;          // Stored name, "\" separators, ANSI bytes.
+    std::wstring widePath;     // The file's real path, when there is one.
+    std::string name;          // Stored name, "\" separators, ANSI bytes (UTF-8 with CabAttributeNameIsUtf8).
     uint32_t size = 0;
     uint16_t date = 0, time = 0, attributes = 0;
 };

@@ -14,6 +14,12 @@
 struct ArcSourceFile {
     std::string path;         // As it is opened (relative to the current folder, or as given).
     std::string archiveName;  // As it is stored: relative, "\" separators, no drive, no "..".
+    // The real path, in UTF-16: the one to open. Where the code page cannot
+    // spell a name, `path` and `archiveName` show "_" for those characters,
+    // and `utf8Name` holds the real stored name in UTF-8 ("\" separators);
+    // it is empty when `archiveName` is exact.
+    std::wstring widePath;
+    std::string utf8Name;
     bool isFolder = false;
     uint64_t size = 0;
     FILETIME modified = {};
@@ -32,3 +38,9 @@ struct ArcSourceOptions {
 // (reparse points) are added as folder entries but never entered.
 bool ArcCollectSources(const ArcCommand& command, const ArcSourceOptions& options,
                        std::vector<ArcSourceFile>* files, ArcReport* report);
+
+// Opens a source for reading (shared, sequential) by its real name; the ANSI
+// path serves when there is no wide one.
+HANDLE ArcOpenSource(const std::string& path, const std::wstring& widePath);
+// Its attributes, size and times by its real name.
+bool ArcSourceAttributes(const std::string& path, const std::wstring& widePath, WIN32_FILE_ATTRIBUTE_DATA* data);

@@ -127,9 +127,15 @@ void AbandonOutput(TarOutput* output, const char* path) {
 }
 
 // The stored name: "/" separators (single-byte "\" only; a Shift-JIS second
-// byte stays as it is), folders ending with "/".
+// byte stays as it is), folders ending with "/". A name the code page cannot
+// spell is stored in UTF-8, as tar on other systems stores names.
 std::string MemberNameOf(const ArcSourceFile& file) {
     std::string name;
+    if (!file.utf8Name.empty()) {
+        for (char c : file.utf8Name) name += c == '\\' ? '/' : c;
+        if (file.isFolder) name += '/';
+        return name;
+    }
     for (size_t i = 0; i < file.archiveName.size();) {
         size_t step = ArcCharLength(file.archiveName.c_str() + i);
         if (step == 0) break;
@@ -174,8 +180,7 @@ bool PutHeader(TarOutput* output, const std::string& name, char type, uint32_t m
 // or is not as long as it was when it was listed.
 bool PutFileData(TarOutput* output, const ArcSourceFile& file, std::vector<unsigned char>* buffer,
                  std::string* problem) {
-    HANDLE handle = CreateFileA(file.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE handle = ArcOpenSource(file.path, file.widePath);
     if (handle == INVALID_HANDLE_VALUE) {
         *problem = "cannot be opened";
         return false;

@@ -176,8 +176,7 @@ LzhAddStatus LzhWriteMember(LzhFileWriter* writer, const ArcSourceFile& source, 
         return LzhWriteBytes(writer, bytes.data(), bytes.size()) ? LzhAddStatus::Ok : LzhAddStatus::WriteError;
     }
 
-    HANDLE file = CreateFileA(source.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file = ArcOpenSource(source.path, source.widePath);
     if (file == INVALID_HANDLE_VALUE) return LzhAddStatus::SourceError;
     BY_HANDLE_FILE_INFORMATION information;
     if (GetFileInformationByHandle(file, &information)) {

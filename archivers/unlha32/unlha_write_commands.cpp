@@ -146,7 +146,15 @@ int UnlhaAdd(const ArcCommand& command, ArcReport* report) {
     std::set<std::string> seen;
     std::vector<ArcSourceFile> kept;
     for (const ArcSourceFile& source : sources) {
-        std::string stored = keepFolders ? source.archiveName : LastComponent(source.archiveName);
+        // A name the code page cannot spell is stored in UTF-8, which readers
+        // tell from Shift-JIS; in UTF-8 a "\\" byte is always a separator.
+        std::string stored;
+        if (!source.utf8Name.empty()) {
+            size_t cut = source.utf8Name.rfind('\\');
+            stored = keepFolders || cut == std::string::npos ? source.utf8Name : source.utf8Name.substr(cut + 1);
+        } else {
+            stored = keepFolders ? source.archiveName : LastComponent(source.archiveName);
+        }
         if (stored.empty() || !seen.insert(NameKey(stored)).second) continue;
         kept.push_back(source);
         storedNames.push_back(stored);

@@ -204,6 +204,13 @@ int RunZipCommand(HWND owner, const char* commandLine, char* output, DWORD outpu
         ZipSource source;
         source.path = file.path;
         source.name = MemberNameOf(file);
+        source.widePath = file.widePath;
+        if (!file.utf8Name.empty()) {
+            source.utf8Name = file.utf8Name;
+            for (char& c : source.utf8Name)
+                if (c == '\\') c = '/';
+            if (file.isFolder) source.utf8Name += '/';
+        }
         source.isFolder = file.isFolder;
         sources.push_back(source);
     }

@@ -1,5 +1,7 @@
 #include "archivers/zip/zip_member_jobs.h"
 
+#include "archivers/common/source_files.h"
+
 #include <windows.h>
 #include <zlib.h>
 
@@ -114,8 +116,7 @@ namespace {
 // Compresses one file into memory, storing it instead when deflate does not
 // shrink it, as the streaming writer does.
 void Prepare(const ZipSource& source, int level, uint64_t size, PreparedMember* prepared) {
-    HANDLE file = CreateFileA(source.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file = ArcOpenSource(source.path, source.widePath);
     if (file == INVALID_HANDLE_VALUE) {
         prepared->failed = true;
         prepared->detail = source.path + ": cannot be opened";
@@ -172,7 +173,7 @@ DWORD WINAPI Work(void* context) {
                 Slot& next = jobs->slots[jobs->nextToStart];
                 const ZipSource& source = (*jobs->sources)[next.source];
                 WIN32_FILE_ATTRIBUTE_DATA data;
-                bool file = !source.isFolder && GetFileAttributesExA(source.path.c_str(), GetFileExInfoStandard, &data);
+                bool file = !source.isFolder && ArcSourceAttributes(source.path, source.widePath, &data);
                 size = file ? (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0;
                 if (!file || size > LargestInMemory) {
                     // Folders, files that cannot be looked at and large files

@@ -9,6 +9,7 @@
 
 #include "archivers/common/kit_text.h"
 #include "archivers/common/progress_window.h"
+#include "archivers/common/source_files.h"
 #include "archivers/zip/zip_crypto.h"
 #include "archivers/zip/zip_member_jobs.h"
 
@@ -34,16 +35,22 @@ bool HasHighBytes(const std::string& text) {
 
 // The Info-ZIP Unicode path field, so that tools on other systems show an ANSI
 // name correctly; readers that do not know it ignore it.
-std::string UnicodePathExtra(const std::string& name) {
-    if (!HasHighBytes(name)) return std::string();
-    int wideLength = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-    if (wideLength <= 0) return std::string();
-    std::wstring wide(wideLength, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &wide[0], wideLength);
-    int utf8Length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    if (utf8Length <= 0 || utf8Length > 0xFFFF - 9) return std::string();
-    std::string utf8(utf8Length, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &utf8[0], utf8Length, nullptr, nullptr);
+// A name the code page cannot spell whole comes with its real UTF-8 form,
+// which the field then carries.
+std::string UnicodePathExtra(const std::string& name, const std::string& realUtf8 = std::string()) {
+    std::string utf8 = realUtf8;
+    if (utf8.empty()) {
+        if (!HasHighBytes(name)) return std::string();
+        int wideLength = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+        if (wideLength <= 0) return std::string();
+        std::wstring wide(wideLength, L'\0');
+        MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &wide[0], wideLength);
+        int utf8Length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+        if (utf8Length <= 0) return std::string();
+        utf8.assign(utf8Length, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &utf8[0], utf8Length, nullptr, nullptr);
+    }
+    if (utf8.size() > 0xFFFF - 9) return std::string();
     std::string extra(9, '\0');
     uint8_t* p = reinterpret_cast<uint8_t*>(&extra[0]);
     Put16(p, UnicodePathExtraTag);
@@ -365,13 +372,13 @@ bool WritePreparedMember(PreparedMember* prepared, ZipFile* out, CentralEntry* e
 bool AddSource(const ZipSource& source, size_t index, MemberJobs* jobs, const ZipWriteOptions& options, ZipFile* out,
                CentralEntry* entry, std::string* detail, bool* sourceFailed) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(source.path.c_str(), GetFileExInfoStandard, &data)) {
+    if (!ArcSourceAttributes(source.path, source.widePath, &data)) {
         *detail = source.path + ": cannot be read";
         *sourceFailed = true;
         return false;
     }
     entry->name = source.name;
-    entry->extra = UnicodePathExtra(source.name);
+    entry->extra = UnicodePathExtra(source.name, source.utf8Name);
     entry->comment.clear();
     entry->versionMadeBy = 0;  // MS-DOS host: the external attributes are Windows attributes.
     entry->internalAttributes = 0;
@@ -402,8 +409,7 @@ bool AddSource(const ZipSource& source, size_t index, MemberJobs* jobs, const Zi
         ReleasePrepared(jobs, index);
         return ok;
     }
-    HANDLE file = CreateFileA(source.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file = ArcOpenSource(source.path, source.widePath);
     if (file == INVALID_HANDLE_VALUE) {
         *detail = source.path + ": cannot be opened";
         *sourceFailed = true;

@@ -9,6 +9,11 @@
 struct ZipSource {
     std::string path;  // Where it is on disk (relative to the current folder or full).
     std::string name;  // Member name: '/' separators, ANSI; a folder's name ends with '/'.
+    // The real path to open, and the real member name in UTF-8 when `name`
+    // had to show "_" for characters the code page cannot spell (it goes into
+    // the Unicode path field); both may be empty.
+    std::wstring widePath;
+    std::string utf8Name;
     bool isFolder = false;
 };
 

@@ -212,3 +212,53 @@ TEST_F(NamesInterop, ListingFormSelectsTheMemberAndNeverItsLookAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+// Source files whose names the code page cannot spell go into every archive
+// the libraries write under their real names, and come out so.
+TEST(NamesWritten, SourcesTheCodePageCannotSpellKeepTheirRealNames) {
+    const std::string source = MakeScratchFolder("names_written_src");
+    const std::wstring wide = Widen(source);
+    const std::vector<Expected> files = {
+        {L"r\u00E9sum\u00E9.txt", "accented"},
+        {L"caf\u00E9\\inner.txt", "in a folder named so"},
+        {L"\uD55C\uAD6D\uC5B4.txt", "korean"},
+        {L"\u8868\u793A.txt", "kanji"},
+        {L"plain.txt", "plain"},
+    };
+    ASSERT_TRUE(CreateDirectoryW((wide + L"caf\u00E9").c_str(), nullptr));
+    for (const Expected& file : files) ASSERT_TRUE(WriteWholeFileW(wide + file.name, file.contents));
+    struct Row {
+        const char* archive;
+        const char* writer;
+        const char* writerPrefix;
+        const char* add;  // Before the archive; the sources follow it.
+        const char* reader;
+        const char* readerPrefix;
+        const char* extract;
+    } rows[] = {
+        {"w.zip", "Zip32j.dll", "Zip", "-r -S -6", "unzip32.dll", "UnZip", "-x1"},
+        {"w.lzh", "unlha32.dll", "Unlha", "a -x1 -r2", "unlha32.dll", "Unlha", "x"},
+        {"w.tar", "tar32.dll", "Tar", "-cvf", "tar32.dll", "Tar", "-xvf"},
+        {"w.cab", "cab32.dll", "Cab", "-a -r", "cab32.dll", "Cab", "-x"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.archive);
+        const std::string root = MakeScratchFolder(std::string("names_written_") + row.archive);
+        const std::string archive = root + row.archive, out = root + "out\\";
+        ArchiverLibrary writer(row.writer, row.writerPrefix), reader(row.reader, row.readerPrefix);
+        ASSERT_TRUE(writer.command && reader.Loaded());  // Zip32j.dll has the command function only.
+        std::string report;
+        ASSERT_EQ(0, writer.RunIn(source, std::string(row.add) + " " + Quote(archive) + " *.*", &report)) << report;
+        ASSERT_EQ(0, reader.Run(std::string(row.extract) + " " + Quote(archive) + " " + Quote(out) + " *.*", &report))
+            << report;
+        for (const Expected& file : files) {
+            std::string contents;
+            EXPECT_TRUE(ReadWholeFileW(Widen(out) + file.name, &contents)) << report;
+            EXPECT_EQ(file.contents, contents);
+        }
+    }
+}
+
+}  // namespace
