@@ -92,6 +92,58 @@ pakelo_display() {
   rm -f "$fdfile"
 }
 
+# Runs one setup step with its output kept aside. When it fails, says which
+# step failed, with its exit status and output, and answers that status: the
+# scripts run under set -e and would otherwise end without a word.
+pakelo_step() {
+  local what=$1 log status=0
+  shift
+  if ! log=$(mktemp "${TMPDIR:-/tmp}/pakelo_step.XXXXXX" 2>/dev/null); then
+    echo "pakelo: cannot make a temporary file for: $what (is the disk full?)" >&2
+    pakelo_report_disk "${PAKELO_BUILD:-.}" >&2
+    return 1
+  fi
+  "$@" </dev/null >"$log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "pakelo: $what failed with exit status $status: $*" >&2
+    if [ -s "$log" ]; then
+      echo "pakelo: its output (last 40 lines):" >&2
+      tail -n 40 "$log" | sed 's/^/  | /' >&2
+    fi
+    pakelo_report_disk "${PAKELO_BUILD:-.}" >&2
+  fi
+  rm -f "$log"
+  return "$status"
+}
+
+# Free space, in MB, of the file system that holds $1 (or the nearest folder
+# above it that exists); empty when it cannot be told.
+pakelo_free_mb() {
+  local dir=$1
+  while [ ! -d "$dir" ] && [ "$dir" != / ]; do dir=$(dirname "$dir"); done
+  df -Pm "$dir" 2>/dev/null | awk 'NR == 2 { print $4 }'
+}
+
+# Says how much room is left where $1 lies; a full disk is the usual reason
+# for a Wine prefix or a build that fails without saying why.
+pakelo_report_disk() {
+  local free
+  free=$(pakelo_free_mb "$1")
+  [ -n "$free" ] && echo "pakelo: free space where $1 lies: ${free} MB"
+  return 0
+}
+
+# Warns (and goes on) when less than about 2 GB are free for a build.
+pakelo_check_disk() {
+  local free
+  free=$(pakelo_free_mb "$1")
+  if [ -n "$free" ] && [ "$free" -lt 2048 ]; then
+    echo "pakelo: WARNING: only ${free} MB free on the disk of $1; a build and its Wine prefix need about 2 GB." >&2
+    echo "pakelo: WARNING: free some space first, or the build or the prefix creation may fail." >&2
+  fi
+  return 0
+}
+
 pakelo_wine() {
   export WINEPREFIX="$PAKELO_BUILD/wineprefix"
   mkdir -p "$PAKELO_BUILD"
@@ -104,29 +156,41 @@ pakelo_wine() {
     rm -rf "$WINEPREFIX"
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wine wineboot -i >/dev/null 2>&1
-    wineserver -w
+    pakelo_check_disk "$PAKELO_BUILD"
+    pakelo_step "creating the Wine prefix $WINEPREFIX (wineboot -i)" wine wineboot -i
+    pakelo_step "waiting for the prefix creation to end (wineserver -w)" wineserver -w
     # Japanese dialog and menu fonts come from the IPA fonts.
     local key='HKCU\Software\Wine\Fonts\Replacements'
-    wine reg add "$key" /v "MS UI Gothic" /d "IPAPGothic" /f >/dev/null 2>&1
-    wine reg add "$key" /v "ＭＳ Ｐゴシック" /d "IPAPGothic" /f >/dev/null 2>&1
-    wine reg add "$key" /v "ＭＳ ゴシック" /d "IPAGothic" /f >/dev/null 2>&1
-    wine reg add "$key" /v "MS Shell Dlg" /d "IPAPGothic" /f >/dev/null 2>&1
-    wineserver -w
+    pakelo_step "setting a font replacement (reg add)" wine reg add "$key" /v "MS UI Gothic" /d "IPAPGothic" /f
+    pakelo_step "setting a font replacement (reg add)" wine reg add "$key" /v "ＭＳ Ｐゴシック" /d "IPAPGothic" /f
+    pakelo_step "setting a font replacement (reg add)" wine reg add "$key" /v "ＭＳ ゴシック" /d "IPAGothic" /f
+    pakelo_step "setting a font replacement (reg add)" wine reg add "$key" /v "MS Shell Dlg" /d "IPAPGothic" /f
+    pakelo_step "saving the registry (wineserver -w)" wineserver -w
+    # A prefix whose creation was cut short (a full disk, say) has no usable
+    # registry; it is not kept, so that the next run makes it anew.
+    if [ ! -s "$WINEPREFIX/system.reg" ] || [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+      echo "pakelo: the Wine prefix $WINEPREFIX is incomplete after its creation; removing it" >&2
+      pakelo_report_disk "$PAKELO_BUILD" >&2
+      wineserver -k >/dev/null 2>&1 || true
+      rm -rf "$WINEPREFIX"
+      return 1
+    fi
   fi
   # "MS UI Gothic", the system's menu and status-bar font, has proportional
   # letters and digits like IPAPGothic; the fixed-pitch IPAGothic that prefixes
   # made earlier took for it is wider and clips the status bar's texts.
   if ! grep -q '^"MS UI Gothic"="IPAPGothic"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "MS UI Gothic" /d "IPAPGothic" /f >/dev/null 2>&1
-    wineserver -w
+    pakelo_step "setting the menu font (reg add)" \
+      wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "MS UI Gothic" /d "IPAPGothic" /f
+    pakelo_step "saving the registry (wineserver -w)" wineserver -w
   fi
   # Without a window manager Wine waits two seconds for one to withdraw every
   # managed window that is hidden (each closed dialog, each ended program).
   # Windows that Wine positions itself need no window manager.
   if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    wineserver -w
+    pakelo_step "turning off managed windows (reg add)" \
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
+    pakelo_step "saving the registry (wineserver -w)" wineserver -w
   fi
   # Wine links the user's Desktop, Documents and the like to the Unix home
   # folder, which every prefix on the machine shares: a test that makes a
@@ -142,7 +206,27 @@ pakelo_wine() {
   # The first Wine program of a session starts Wine's own services, which live on
   # and would hold the standard streams of whoever started them (CTest waits for
   # those to close). Start them here with the streams detached.
-  wine wineboot </dev/null >/dev/null 2>&1 || true
+  if ! wine wineboot </dev/null >/dev/null 2>&1; then
+    echo "pakelo: WARNING: starting Wine's services (wine wineboot) failed; rerun it by hand to see why" >&2
+  fi
+  pakelo_hold_desktop
+}
+
+# Test programs that open windows make Wine start its desktop process, which
+# inherits their standard error (CTest's pipe) and lives as long as any program
+# uses the desktop: CTest then waits for it. The holder (built with the tests)
+# starts the desktop from a process with detached streams and keeps it open
+# until the wineserver is stopped. Without a test build there is nothing to do.
+pakelo_hold_desktop() {
+  local holder
+  for holder in "$PAKELO_BUILD/tests/fakes/desktop_holder.exe" "$PAKELO_BUILD_X86/tests/fakes/desktop_holder.exe"; do
+    [ -f "$holder" ] || continue
+    if ! wine "$holder" </dev/null >/dev/null 2>&1; then
+      echo "pakelo: WARNING: $holder could not hold Wine's desktop; a test run may wait for Wine's desktop process" >&2
+    fi
+    return 0
+  done
+  return 0
 }
 
 pakelo_cleanup() {
@@ -160,6 +244,7 @@ pakelo_build_arch() {
     x64) toolchain=mingw64.cmake ;;
     x86) toolchain=mingw32.cmake ;;
   esac
+  pakelo_check_disk "$dir"
   cmake -S "$PAKELO_ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$PAKELO_ROOT/cmake/$toolchain" \
         -DCMAKE_BUILD_TYPE=Release >/dev/null || return 1
   cmake --build "$dir" -j "${PAKELO_JOBS:-$(nproc)}" "$@"
