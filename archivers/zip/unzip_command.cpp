@@ -252,7 +252,7 @@ int UnZipRunCommand(HWND owner, const char* commandLine, char* output, DWORD out
     }
     if (!test) ArcTakeDestinationFolder(&command);
 
-    if (!ArcOpenForReading(&run.file, command.archive.c_str()), ArcOpenSequential) {
+    if (!ArcOpenForReading(&run.file, command.archive.c_str(), ArcOpenSequential)) {
         ArcReportLine(&run.report, "error: cannot open %s", command.archive.c_str());
         return ArcErrorArchiveOpen;
     }
@@ -298,7 +298,7 @@ int UnZipRunCommand(HWND owner, const char* commandLine, char* output, DWORD out
 
 bool UnZipCheck(const char* archivePath, int mode) {
     ArcFile file;
-    if (!archivePath || !ArcOpenForReading(&file, archivePath), ArcOpenSequential) return false;
+    if (!archivePath || !ArcOpenForReading(&file, archivePath, ArcOpenSequential)) return false;
     ZipDirectory directory;
     std::string detail;
     bool ok = ReadZipDirectory(&file, &directory, &detail) == ZipStatus::Ok;

@@ -330,7 +330,7 @@ ZipStatus ReadZipDirectory(ArcFile* file, ZipDirectory* directory, std::string* 
 
 ZipStatus ReadZipDirectory(const char* path, ZipDirectory* directory, std::string* detail) {
     ArcFile file;
-    if (!ArcOpenForReading(&file, path), ArcOpenSequential) {
+    if (!ArcOpenForReading(&file, path, ArcOpenSequential)) {
         *detail = "cannot open the archive";
         return ZipStatus::CannotOpen;
     }

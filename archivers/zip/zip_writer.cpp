@@ -599,7 +599,7 @@ ZipWriteResult WriteZipArchive(const char* archivePath, const std::vector<ZipSou
     ArcFile oldFile;
     ZipDirectory old;
     bool haveOld = false;
-    if (ArcOpenForReading(&oldFile, archivePath), ArcOpenSequential) {
+    if (ArcOpenForReading(&oldFile, archivePath, ArcOpenSequential)) {
         if (oldFile.size > 0) {
             ZipStatus status = ReadZipDirectory(&oldFile, &old, detail);
             if (status != ZipStatus::Ok) {
@@ -655,7 +655,7 @@ bool WriteSelfExtracting(const char* archivePath, const char* stubPath, const ch
                          std::string* detail) {
     ArcFile oldFile;
     ZipDirectory old;
-    if (!ArcOpenForReading(&oldFile, archivePath), ArcOpenSequential) {
+    if (!ArcOpenForReading(&oldFile, archivePath, ArcOpenSequential)) {
         *detail = "cannot open the archive";
         return false;
     }
