@@ -202,6 +202,15 @@ pakelo_wine() {
       rm -f "$folder" && mkdir -p "$folder"
     fi
   done
+  # The desktop process of an earlier session lives on with the persistent
+  # wineserver and draws on the display of that session: windows made on
+  # another display would meet it (X errors). A change of display starts the
+  # prefix's Wine processes afresh.
+  local stamp="$WINEPREFIX/pakelo_desktop_display"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp" 2>/dev/null)" != "${DISPLAY:-}" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    rm -f "$stamp"
+  fi
   setsid wineserver -p </dev/null >/dev/null 2>&1 &
   # The first Wine program of a session starts Wine's own services, which live on
   # and would hold the standard streams of whoever started them (CTest waits for
@@ -221,7 +230,9 @@ pakelo_hold_desktop() {
   local holder
   for holder in "$PAKELO_BUILD/tests/fakes/desktop_holder.exe" "$PAKELO_BUILD_X86/tests/fakes/desktop_holder.exe"; do
     [ -f "$holder" ] || continue
-    if ! wine "$holder" </dev/null >/dev/null 2>&1; then
+    if wine "$holder" </dev/null >/dev/null 2>&1; then
+      echo "${DISPLAY:-}" >"$WINEPREFIX/pakelo_desktop_display" 2>/dev/null || true
+    else
       echo "pakelo: WARNING: $holder could not hold Wine's desktop; a test run may wait for Wine's desktop process" >&2
     fi
     return 0
@@ -230,7 +241,7 @@ pakelo_hold_desktop() {
 }
 
 pakelo_cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 && rm -f "$WINEPREFIX/pakelo_desktop_display"
   [ -n "${PAKELO_XVFB_PID:-}" ] && kill "$PAKELO_XVFB_PID" >/dev/null 2>&1
   return 0
 }
