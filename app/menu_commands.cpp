@@ -3,6 +3,7 @@
 #include "app/menu_commands.h"
 
 #include "app/file_commands.h"
+#include "app/history_menu.h"
 #include "app/main_window.h"
 #include "app/send_to_menu.h"
 #include "app/startup.h"
@@ -14,10 +15,10 @@
 #include "drivers/about_box.h"
 #include "plugins/plugin_manager.h"
 #include "resources/pakelo/resource_ids.h"
-#include "settings/archive_detail_sheet.h"
 #include "settings/history_file.h"
-#include "settings/main_settings_sheet.h"
-#include "settings/toolbar_window.h"
+#include "ui/archive_detail_sheet.h"
+#include "ui/main_settings_sheet.h"
+#include "ui/toolbar_window.h"
 
 static void OpenSelectedMembers(HWND window) { ActOnSelectedMembers(window, MemberActionOpen); }
 static void TrialRunSelectedMembers(HWND window) { ActOnSelectedMembers(window, MemberActionTrialRun); }

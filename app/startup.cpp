@@ -10,8 +10,10 @@
 
 #include "app/command_handover.h"
 #include "app/command_line.h"
+#include "app/history_menu.h"
 #include "app/main_window.h"
 #include "app/send_to_menu.h"
+#include "app/view_settings.h"
 #include "archive/current_archive.h"
 #include "common/file_utils.h"
 #include "common/path_utils.h"

@@ -142,5 +142,3 @@ void SaveSettings();
 // given capacity; bytes that do not fit are read and dropped.
 void ReadMarkedString(HANDLE file, char* destination, size_t capacity);
 void ExtendSearchPath();
-void CreateChildWindows(HWND mainWindow);
-void ApplyMenuChecks();

@@ -6,7 +6,7 @@
 
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
-#include "settings/settings_pages.h"
+#include "ui/settings_pages.h"
 
 struct RadioGroup {
     const int* ids;

@@ -1,6 +1,6 @@
 // The sheet "書庫詳細設定" and what its pages share: drop-down lists of fixed
 // items and the volume-size edit boxes.
-#include "settings/archive_detail_sheet.h"
+#include "ui/archive_detail_sheet.h"
 
 #include <commctrl.h>
 #include <prsht.h>

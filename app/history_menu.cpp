@@ -1,8 +1,9 @@
-#include "settings/history_file.h"
+#include "app/history_menu.h"
 
 #include "archive/current_archive.h"
 #include "common/text.h"
 #include "resources/pakelo/resource_ids.h"
+#include "settings/history_file.h"
 
 int (*HistoryArchiveOpener)(HWND owner, const char* path) = OpenArchive;
 
@@ -28,6 +29,8 @@ static void MenuTextOfPath(const char* path, char* text, size_t capacity) {
 
 void RebuildHistoryMenu(HMENU menuBar) {
     rememberedMenuBar = menuBar;
+    // From now on every change of the list refills the pop-up.
+    HistoryChanged = static_cast<void (*)()>(RebuildHistoryMenu);
     RebuildHistoryMenu();
 }
 

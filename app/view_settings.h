@@ -2,7 +2,15 @@
 #include <windows.h>
 
 // The view settings applied to the main window's children and taken back from
-// them. CreateChildWindows and ApplyMenuChecks are declared in settings.h.
+// them.
+
+// Creates the main window's children from the view settings: the line under
+// the toolbar, the splitter, the member list, the folder tree, the status bar
+// and the toolbar.
+void CreateChildWindows(HWND mainWindow);
+// Sets the View menu's check marks (and the flat toolbar item's grey state)
+// from the view settings.
+void ApplyMenuChecks();
 
 // The list view's window style for a ListViewMode (1 icons, 2 small icons,
 // 3 list, 4 details); an unknown mode gives details.

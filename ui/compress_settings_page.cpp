@@ -7,7 +7,7 @@
 #include "drivers/formats.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
-#include "settings/settings_pages.h"
+#include "ui/settings_pages.h"
 
 // In FormatId order, so that a button's position is the format it stands for.
 static const int FormatButtons[] = {IDC_FORMAT_LZH, IDC_FORMAT_ZIP, IDC_FORMAT_CAB, IDC_FORMAT_RAR,

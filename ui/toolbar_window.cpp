@@ -1,4 +1,4 @@
-#include "settings/toolbar_window.h"
+#include "ui/toolbar_window.h"
 
 #include "common/text.h"
 #include "resources/pakelo/resource_ids.h"

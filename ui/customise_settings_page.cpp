@@ -11,7 +11,7 @@
 #include "common/window_utils.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
-#include "settings/settings_pages.h"
+#include "ui/settings_pages.h"
 
 // ---- Colours ----------------------------------------------------------------
 

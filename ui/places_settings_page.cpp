@@ -5,7 +5,7 @@
 
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
-#include "settings/settings_pages.h"
+#include "ui/settings_pages.h"
 
 static const int FolderEdits[ExtraDllFolderCount] = {IDC_DLL_FOLDER_1, IDC_DLL_FOLDER_2, IDC_DLL_FOLDER_3,
                                                      IDC_DLL_FOLDER_4};

@@ -4,9 +4,9 @@
 #include <prsht.h>
 
 #include "resources/pakelo/resource_ids.h"
-#include "settings/archive_detail_sheet.h"
 #include "settings/settings.h"
-#include "settings/settings_pages.h"
+#include "ui/archive_detail_sheet.h"
+#include "ui/settings_pages.h"
 
 // The size edit is usable only while its volume box is ticked.
 static void EnableVolumeSize(HWND page, int boxId, int editId) {

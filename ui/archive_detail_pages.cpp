@@ -5,9 +5,9 @@
 
 #include "drivers/component_status.h"
 #include "resources/pakelo/resource_ids.h"
-#include "settings/archive_detail_sheet.h"
 #include "settings/settings.h"
-#include "settings/settings_pages.h"
+#include "ui/archive_detail_sheet.h"
+#include "ui/settings_pages.h"
 
 static void StoreComboByte(HWND page, int comboId, uint8_t* field) {
     int position;

@@ -1,7 +1,7 @@
 // What every settings page shares: radio groups, check boxes, folder edit
 // boxes (also in the dialogs that embed a page), storing on the sheet's apply,
 // and being embedded in the dialog of an operation instead of the property sheet.
-#include "settings/settings_pages.h"
+#include "ui/settings_pages.h"
 
 #include <commctrl.h>
 #include <prsht.h>

@@ -1,14 +1,14 @@
 // The main settings sheet: seven pages, OK and Cancel, no Apply button. Each
 // page stores itself on the sheet's apply notification; the file is written
 // when the sheet closes.
-#include "settings/main_settings_sheet.h"
+#include "ui/main_settings_sheet.h"
 
 #include <commctrl.h>
 #include <prsht.h>
 
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
-#include "settings/settings_pages.h"
+#include "ui/settings_pages.h"
 
 struct SheetPage {
     int templateId;

@@ -1,6 +1,6 @@
 // The main window's children made from the view and colour settings, the View
 // menu's check marks, and what the window gives back when it closes.
-#include "settings/view_settings.h"
+#include "app/view_settings.h"
 
 #include <commctrl.h>
 
@@ -8,7 +8,7 @@
 #include "archive/archive_views.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
-#include "settings/toolbar_window.h"
+#include "ui/toolbar_window.h"
 
 static const UINT ListViewModeStyles[4] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
 static const int ListViewModeCommands[4] = {IDM_VIEW_LARGE_ICONS, IDM_VIEW_SMALL_ICONS, IDM_VIEW_LIST,

@@ -8,7 +8,7 @@
 #include "resources/pakelo/resource_ids.h"
 #include "settings/key_table.h"
 #include "settings/settings.h"
-#include "settings/settings_pages.h"
+#include "ui/settings_pages.h"
 
 static const int ModifierBoxes[] = {IDC_KEY_CHOICE, IDC_KEY_CTRL, IDC_KEY_SHIFT, IDC_KEY_ALT};
 constexpr size_t KeyNameCapacity = 64;

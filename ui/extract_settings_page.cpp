@@ -5,7 +5,7 @@
 
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
-#include "settings/settings_pages.h"
+#include "ui/settings_pages.h"
 
 static const int AutoFolderButtons[] = {IDC_AUTO_FOLDER_NONE, IDC_AUTO_FOLDER_NAME, IDC_AUTO_FOLDER_ANALYSE};
 static const int PlaceButtons[] = {IDC_PLACE_ASK, IDC_PLACE_DESKTOP, IDC_PLACE_ARCHIVE, IDC_PLACE_DEFAULT};
