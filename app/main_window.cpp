@@ -20,10 +20,6 @@
 #include "settings/settings.h"
 #include "ui/toolbar_window.h"
 
-HWND MainWindow = nullptr;
-HMENU ContextMenus = nullptr;
-uint8_t BusyState = 0;
-
 const char MainWindowClassName[] = "Pakelo";
 static const char MainWindowCaption[] = "Pakelo";
 

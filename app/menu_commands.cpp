@@ -10,6 +10,7 @@
 #include "app/view_commands.h"
 #include "archive/archive_operations.h"
 #include "archive/compress_commands.h"
+#include "archive/current_archive.h"
 #include "archive/extract_commands.h"
 #include "archive/member_actions.h"
 #include "drivers/about_box.h"
@@ -109,7 +110,8 @@ const MenuCommandRow* FindMenuCommand(int command) {
 
 void RunMenuCommand(HWND window, int command) {
     if (InRange(command, IDM_PLUGIN_FIRST, IDM_PLUGIN_COUNT)) {
-        RunPluginMenu(window, command - IDM_PLUGIN_FIRST, PluginMenu(window));
+        RunPluginMenu(window, command - IDM_PLUGIN_FIRST, PluginMenu(window), CurrentArchive.IsOpen,
+                      CurrentArchive.ArchivePath);
         return;
     }
     if (InRange(command, IDM_HISTORY_FIRST, IDM_HISTORY_COUNT)) {
@@ -120,7 +122,8 @@ void RunMenuCommand(HWND window, int command) {
     }
     if (InRange(command, IDM_SEND_TO_FIRST, IDM_SEND_TO_COUNT)) {
         BusyScope busy;
-        SendSelectedMembers(window, command - IDM_SEND_TO_FIRST);
+        int target = command - IDM_SEND_TO_FIRST;
+        SendSelectedMembers(window, target < SendToTargets.count ? SendToTargets.paths[target] : nullptr);
         return;
     }
     const MenuCommandRow* row = FindMenuCommand(command);

@@ -164,7 +164,7 @@ int StartPakelo(HINSTANCE instance, const char* programPath, const char* command
     RegisterWindowDropTarget(window, WM_PAKELO_DROP_TARGET);
     LoadKeyTable();
     KeyAccelerators = CreateKeyAccelerators();
-    PlayEventSound(0);
+    PlayEventSound(EventSoundFile(0));
     return StartupContinues;
 }
 
@@ -188,7 +188,7 @@ int ShutDownPakelo() {
     SaveHistory();
     RebuildHistoryMenu(nullptr);
     SaveSettings();
-    PlayEventSound(1);
+    PlayEventSound(EventSoundFile(1));
     UnregisterMainWindowClass(ProgramInstance);
     MainWindow = nullptr;
     return 1;

@@ -6,8 +6,8 @@
 #include <mmsystem.h>
 #include <prsht.h>
 
-#include "app/main_window.h"
 #include "common/file_utils.h"
+#include "common/main_window_state.h"
 #include "common/window_utils.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"

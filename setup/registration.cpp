@@ -1,11 +1,11 @@
-#include "shellext/registration.h"
+#include "setup/registration.h"
 
 #include <windows.h>
 
 #include "common/text.h"
-#include "shellext/library_state.h"
-#include "shellext/registry_tools.h"
-#include "shellext/shellty_options.h"
+#include "setup/library_state.h"
+#include "setup/registry_tools.h"
+#include "setup/shellty_options.h"
 
 RegistrationCommandRunner RunRegistrationCommand = RunSystemRegsvr32;
 
@@ -57,6 +57,12 @@ void UnregisterShelltyServer() {
 static void RunRegsvr32(const char* switches) {
     char arguments[MAX_PATH + 16];
     if (FormatText(arguments, sizeof arguments, "%s \"%s\"", switches, LibraryPath)) RunRegistrationCommand(arguments);
+}
+
+uint32_t ReadShelltyMode() {
+    BYTE bytes[4];
+    if (!ReadRegistryBinary(HKEY_CLASSES_ROOT, "Pakelo", "ShelltyMode", bytes, sizeof bytes)) return 0;
+    return bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
 }
 
 void RegisterShellExtension(uint32_t shelltyMode, uint8_t entries) {

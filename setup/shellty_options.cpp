@@ -1,6 +1,6 @@
-#include "shellext/shellty_options.h"
+#include "setup/shellty_options.h"
 
-#include "shellext/registry_tools.h"
+#include "setup/registry_tools.h"
 
 ExtractOptions SendToExtractOptions;
 CompressOptions SendToCompressOptions;

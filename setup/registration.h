@@ -8,6 +8,10 @@
 const uint8_t ExtractEntryBits = 0x0F;   // ".PakeloExtract" files.
 const uint8_t CompressEntryBits = 0xF0;  // ".PakeloCompress" files.
 
+// The flag word "ShelltyMode" that the installer stores and the menus read,
+// 0 when the key or the value is missing.
+uint32_t ReadShelltyMode();
+
 // The installer's registration: "Pakelo" with "ShelltyMode" and "path" always;
 // when there are menu items or drop entries also the server, its handler keys,
 // the drop entries' classes with their option keys, and then regsvr32 on the

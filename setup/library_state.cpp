@@ -1,4 +1,4 @@
-#include "shellext/library_state.h"
+#include "setup/library_state.h"
 
 #include "common/path_utils.h"
 #include "common/text.h"

@@ -1,4 +1,4 @@
-#include "archive/shared_dialogs.h"
+#include "common/shared_dialogs.h"
 
 #include <commctrl.h>
 

@@ -1,4 +1,4 @@
-#include "shellext/registry_tools.h"
+#include "setup/registry_tools.h"
 
 #include <cstring>
 
