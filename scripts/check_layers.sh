@@ -17,8 +17,17 @@ set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root" || exit 2
 
-files=$(git ls-files -co --exclude-standard | grep -v '^build')
+# The files of the tree: git's list (tracked and new, ignored ones left out),
+# or, outside a git checkout, every file but the build folders.
+if ! files=$(git ls-files -co --exclude-standard 2>/dev/null); then
+  files=$(find . -type f ! -path './.git/*' | sed 's#^\./##')
+fi
+files=$(grep -v '^build' <<<"$files" | sort)
 sources=$(grep -E '\.(cpp|c|h|hpp|inc|rc)$' <<<"$files")
+if [ -z "$sources" ]; then
+  echo "check_layers: no source files below $root" >&2
+  exit 2
+fi
 
 # One pass over every quoted include. The layer of each product folder: a
 # folder may include folders of the same product with a higher number, and
