@@ -4,7 +4,7 @@
 #
 # Pakelo, top to bottom: app, dragdrop, archive, ui, plugins, drivers, settings,
 # common. Instoro, top to bottom: shellext, setup, common. A folder may include
-# its own headers and those of the folders below it in its own line; common/ is
+# its own headers and those of the folders below it in its product's order; common/ is
 # the floor of both. resources/ holds only resource numbers and may be included
 # by every folder of the product the resources belong to. archivers/ stands
 # apart: its libraries include nothing of the program's folders, and the
@@ -36,7 +36,8 @@ fi
 # beside the including file is taken from that file's folder.
 {
   echo "$files" | sed 's/^/F\t/'
-  xargs -r grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' /dev/null <<<"$sources" | sed 's/^/I\t/'
+  tr '\n' '\0' <<<"$sources" | xargs -0 -r grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' /dev/null |
+    sed 's/^/I\t/'
 } | awk -F'\t' '
 function normal(path,    n, parts, out, i, k) {
   n = split(path, parts, "/"); k = 0
