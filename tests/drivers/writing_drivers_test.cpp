@@ -198,7 +198,9 @@ TEST_F(WritingDrivers, ConsoleToolExitCodesDecideTheResult) {
         int32_t result = row.extract ? driver->Extract(archive.c_str(), destination.c_str(), "*.*")
                                      : driver->Compress(archive.c_str(), "\"a.txt\" ");
         EXPECT_EQ(result == 0, row.succeeds) << row.label << ": " << result;
-        if (row.extract) EXPECT_STRCASEEQ(CurrentFolder().c_str(), sources_.c_str()) << row.label;
+        if (row.extract) {
+            EXPECT_STRCASEEQ(CurrentFolder().c_str(), sources_.c_str()) << row.label;
+        }
     }
 
     // A self-extracting program whose tool failed is not moved anywhere.
