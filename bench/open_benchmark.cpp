@@ -11,6 +11,7 @@
 // the start of a GUI program under Wine sets.
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +78,7 @@ static double TimeSevenZipListing(const std::string& sevenZip, const std::string
 // row, then until it has ended after a close request. false, after a line
 // saying why, when it never got there.
 static bool TimeShowing(const std::string& program, const std::string& arguments, int rows, double* open,
-                        double* close) {
+                        double* close, double* megabytes = nullptr) {
     RunningProgram running;
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
@@ -104,6 +105,12 @@ static bool TimeShowing(const std::string& program, const std::string& arguments
                window && IsWindowEnabled(window) ? "takes input" : "is disabled or missing");
         return false;
     }
+    // The memory the program holds with everything on show: the peak of its
+    // working set, which includes what the listing needed on the way.
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof memory;
+    if (megabytes && K32GetProcessMemoryInfo(running.process, (PROCESS_MEMORY_COUNTERS*)&memory, sizeof memory))
+        *megabytes = (double)memory.PeakWorkingSetSize / (1024.0 * 1024.0);
     LARGE_INTEGER closing;
     QueryPerformanceCounter(&closing);
     int code = CloseProgramWindow(&running, window, 60000);
@@ -133,11 +140,11 @@ int main(int argc, char** argv) {
                                                               "cab32.dll", "tar32.dll"});
     std::vector<double> opens, closes, listings, floors;
     for (int round = 0; round < rounds; ++round) {
-        double open = 0, close = 0;
-        if (!TimeShowing(folder + "Pakelo.exe", "\"" + archive + "\"", rows, &open, &close)) return 1;
+        double open = 0, close = 0, megabytes = 0;
+        if (!TimeShowing(folder + "Pakelo.exe", "\"" + archive + "\"", rows, &open, &close, &megabytes)) return 1;
         opens.push_back(open);
         closes.push_back(close);
-        printf("open %.3f s  close %.3f s", open, close);
+        printf("open %.3f s  close %.3f s  peak working set %.1f MB", open, close, megabytes);
         if (!sevenZip.empty()) {
             double list = TimeSevenZipListing(sevenZip, archive, folder + "7z_listing.txt");
             listings.push_back(list);
