@@ -7,6 +7,7 @@
 #include "archivers/cab/cab_commands.h"
 #include "archivers/cab/cab_format.h"
 #include "archivers/cab/cab_member_stream.h"
+#include "archivers/common/command_result.h"
 #include "archivers/common/dos_time.h"
 #include "archivers/common/kit_text.h"
 #include "archivers/common/member_match.h"
@@ -34,25 +35,6 @@ int ErrorFor(CabDecodeStatus status) {
     return ArcErrorDataBroken;
 }
 
-void Note(int* result, int error) {
-    if (*result == ArcOk) *result = error;
-}
-
-void ReportUnmatched(const ArcMemberSelection& selection, ArcReport* report, int* result) {
-    for (size_t i = 0; i < selection.used.size(); ++i) {
-        if (!selection.used[i]) {
-            ArcReportLine(report, "%s: no such member", selection.command->members[i].c_str());
-            Note(result, ArcErrorNoMatch);
-        }
-    }
-}
-
-void ReportDamage(const CabArchive& archive, ArcReport* report, int* result) {
-    if (archive.damage.empty()) return;
-    ArcReportLine(report, "The archive is damaged: %s.", archive.damage.c_str());
-    Note(result, ArcErrorHeaderBroken);
-}
-
 // The members the command names, in archive order; unreadable ones get a
 // report line and an error.
 std::vector<size_t> SelectMembers(const CabArchive& archive, const ArcCommand& command, ArcReport* report,
@@ -65,12 +47,12 @@ std::vector<size_t> SelectMembers(const CabArchive& archive, const ArcCommand& c
         if (!ArcSelectMember(&selection, member.name.c_str())) continue;
         if (!member.unreadable.empty()) {
             ArcReportLine(report, "%s: %s, skipped.", member.name.c_str(), member.unreadable.c_str());
-            Note(result, member.nameTooLong ? ArcErrorNameTooLong : ArcErrorDataBroken);
+            ArcNoteError(result, member.nameTooLong ? ArcErrorNameTooLong : ArcErrorDataBroken);
             continue;
         }
         wanted.push_back(i);
     }
-    ReportUnmatched(selection, report, result);
+    ArcReportUnmatched(selection, report, result);
     return wanted;
 }
 
@@ -92,7 +74,7 @@ void TestEnd(void* context, size_t index, CabDecodeStatus status) {
     ++state->tested;
     if (status != CabDecodeStatus::Ok) {
         ++state->failed;
-        Note(state->result, ErrorFor(status));
+        ArcNoteError(state->result, ErrorFor(status));
     }
 }
 
@@ -130,19 +112,19 @@ bool ExtractBegin(void* context, size_t index) {
         bool tooLong = pathStatus == ArcPathStatus::TooLong;
         ArcReportLine(state->report, "%s: %s, skipped.", member.name.c_str(),
                       tooLong ? "the output path would be too long" : "the name leaves no safe path");
-        Note(state->result, tooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
+        ArcNoteError(state->result, tooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
         return false;
     }
     if (fixes != 0) {
         ArcReportLine(state->report, "%s: written as %s (%s).", member.name.c_str(), ArcReportName(path).c_str(),
                       ArcDescribeFixes(fixes).c_str());
-        if (fixes & ArcHostileNameFixes) Note(state->result, ArcErrorUnsafeName);
+        if (fixes & ArcHostileNameFixes) ArcNoteError(state->result, ArcErrorUnsafeName);
     }
     ArcOutputFile& output = state->outputs[index];
     if (!ArcCreateFoldersForW(path) || !ArcCreateOutputFileW(path, &output)) {
         state->outputs.erase(index);
         ArcReportLine(state->report, "%s: the file cannot be created.", member.name.c_str());
-        Note(state->result, ArcErrorFileCreate);
+        ArcNoteError(state->result, ArcErrorFileCreate);
         return false;
     }
     return true;
@@ -165,7 +147,7 @@ void ExtractEnd(void* context, size_t index, CabDecodeStatus status) {
     if (status != CabDecodeStatus::Ok) {
         ArcDiscardOutputFile(&output);
         ArcReportLine(state->report, "%s: %s, not extracted.", member.name.c_str(), CabDecodeStatusText(status));
-        Note(state->result, ErrorFor(status));
+        ArcNoteError(state->result, ErrorFor(status));
         return;
     }
     FILETIME modified;
@@ -173,7 +155,7 @@ void ExtractEnd(void* context, size_t index, CabDecodeStatus status) {
     if (state->writeFailed.count(index) || !ArcCommitOutputFile(&output, haveTime ? &modified : nullptr, FILE_ATTRIBUTE_ARCHIVE)) {
         ArcDiscardOutputFile(&output);
         ArcReportLine(state->report, "%s: the file cannot be written.", member.name.c_str());
-        Note(state->result, ArcErrorFileWrite);
+        ArcNoteError(state->result, ArcErrorFileWrite);
         return;
     }
     ++state->extracted;
@@ -223,7 +205,7 @@ int CabTestCommand(const ArcCommand& command, ArcReport* report) {
     std::vector<size_t> wanted = SelectMembers(archive, command, report, &result);
     TestState state{&archive, report, &result};
     CabDeliverMembers(&archive, wanted, CabMemberSink{&state, TestBegin, TestWrite, TestEnd});
-    ReportDamage(archive, report, &result);
+    ArcReportDamage(archive.damage, report, &result);
     CabCloseArchiveFile(&archive);
     if (result == ArcOk) ArcReportLine(report, "%u members tested, no errors.", static_cast<unsigned>(state.tested));
     else ArcReportLine(report, "%u members tested, %u with errors.", static_cast<unsigned>(state.tested),
@@ -248,7 +230,7 @@ int CabExtractCommand(const ArcCommand& given, ArcReport* report) {
     ExtractState state{&archive, report, &result, destination, !ArcHasSwitch(command, "-j")};
     ArcSetProgressTotal(wanted.size());
     CabDeliverMembers(&archive, wanted, CabMemberSink{&state, ExtractBegin, ExtractWrite, ExtractEnd});
-    ReportDamage(archive, report, &result);
+    ArcReportDamage(archive.damage, report, &result);
     CabCloseArchiveFile(&archive);
     ArcReportLine(report, "%u files extracted.", static_cast<unsigned>(state.extracted));
     return result;
@@ -265,8 +247,8 @@ int CabListCommand(const ArcCommand& command, ArcReport* report) {
         ArcReportLine(report, "%10lu %-8s %s", static_cast<unsigned long>(member.size),
                       MemberMethodText(archive, member).c_str(), member.name.c_str());
     }
-    ReportUnmatched(selection, report, &result);
-    ReportDamage(archive, report, &result);
+    ArcReportUnmatched(selection, report, &result);
+    ArcReportDamage(archive.damage, report, &result);
     CabCloseArchiveFile(&archive);
     return result;
 }

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "archivers/cab/cab_commands.h"
-#include "archivers/cab/cab_sfx_stub.h"
+#include "archivers/common/sfx_stub.h"
 #include "archivers/common/kit_text.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/safe_path.h"
@@ -49,7 +49,7 @@ int CabMakeSfxCommand(const ArcCommand& command, ArcReport* report) {
         return ArcErrorHeaderBroken;
     }
     std::vector<uint8_t> stub;
-    if (!CabLoadSfxStub(&stub)) {
+    if (!ArcLoadSfxStub(&stub)) {
         CabCloseArchiveFile(&archive);
         ArcReportLine(report, "The self-extracting program is missing from the library.");
         return ArcErrorNotSupported;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "archivers/common/command_result.h"
 #include "archivers/common/archiver_api.h"
 #include "archivers/common/command_line.h"
 #include "archivers/common/member_match.h"
@@ -68,12 +69,6 @@ int MemberCode(rar::MemberResult result) {
     return ArcErrorDataBroken;
 }
 
-bool DiscardData(void*, const uint8_t*, size_t) { return true; }
-
-bool WriteToOutput(void* context, const uint8_t* data, size_t size) {
-    return ArcWriteOutputFile(static_cast<ArcOutputFile*>(context), data, size);
-}
-
 // A wrong password shows as a checksum error when the archive carries no
 // check value (RAR 4, and RAR 5 written without one).
 bool MayBeWrongPassword(const rar::RarMember& member, rar::MemberResult result) {
@@ -121,7 +116,7 @@ void PassOver(UnrarRun* run, const rar::RarMember& member, const std::string& na
     std::string detail;
     rar::MemberResult result;
     do {
-        result = ReadOnce(run, member, rar::ByteSink{nullptr, DiscardData}, &detail);
+        result = ReadOnce(run, member, rar::ByteSink{nullptr, ArcDiscardBytes}, &detail);
     } while (AfterAttempt(run, member, name, &result, member.solid) == Next::again);
     if (result != rar::MemberResult::ok && result != rar::MemberResult::bad_checksum) {
         ReportFailure(run, name, result, detail);
@@ -139,7 +134,7 @@ void TestMember(UnrarRun* run, const rar::RarMember& member, const RarShownName&
     std::string detail;
     rar::MemberResult result;
     do {
-        result = ReadOnce(run, member, rar::ByteSink{nullptr, DiscardData}, &detail);
+        result = ReadOnce(run, member, rar::ByteSink{nullptr, ArcDiscardBytes}, &detail);
     } while (AfterAttempt(run, member, name.text, &result, member.solid && run->set.archive.solid) == Next::again);
     if (result == rar::MemberResult::ok) {
         ArcReportLine(&run->report, "testing: %-40s OK", name.text.c_str());
@@ -260,7 +255,7 @@ void ExtractMember(UnrarRun* run, const rar::RarMember& member, const RarShownNa
             NoteError(run, ArcErrorFileCreate);
             return;
         }
-        result = ReadOnce(run, member, rar::ByteSink{&output, WriteToOutput}, &detail);
+        result = ReadOnce(run, member, rar::ByteSink{&output, ArcWriteToOutput}, &detail);
         // Whatever fails is thrown away: only a verified member reaches its name.
         if (result != rar::MemberResult::ok) ArcDiscardOutputFile(&output);
         next = AfterAttempt(run, member, name.text, &result, member.solid && run->set.archive.solid);
@@ -413,7 +408,7 @@ bool UnrarCheck(const char* archivePath, int mode) {
             }
             if (RarIsLink(member) && !rar::RarMemberFeedsSolidStream(member, run.set.archive.solid)) continue;
             std::string reason;
-            ok = ReadOnce(&run, member, rar::ByteSink{nullptr, DiscardData}, &reason) == rar::MemberResult::ok;
+            ok = ReadOnce(&run, member, rar::ByteSink{nullptr, ArcDiscardBytes}, &reason) == rar::MemberResult::ok;
         }
     }
     FinishRun(&run);

@@ -7,6 +7,8 @@
 
 #include <shlobj.h>
 
+#include <utility>
+
 #include "archivers/common/archiver_api.h"
 #include "archivers/common/command_line.h"
 #include "archivers/common/kit_text.h"
@@ -95,6 +97,23 @@ std::string SilentFolder() {
 }
 
 }  // namespace
+
+int SfxExtractAll(SfxCommandFunction run, char letter, std::vector<std::string> switches, const std::string& program,
+                  const std::string& folder, std::string* reportText) {
+    ArcCommand command;
+    command.command = letter;
+    command.switches = std::move(switches);
+    command.archive = program;
+    command.destination = folder;
+    if (!ArcEndsWithSeparator(command.destination.c_str())) command.destination += '\\';
+    command.allMembers = true;
+    std::vector<char> buffer(65536, '\0');
+    ArcReport report;
+    ArcBeginReport(&report, buffer.data(), static_cast<unsigned long>(buffer.size()));
+    int result = run(command, &report);
+    *reportText = buffer.data();
+    return result;
+}
 
 int RunSelfExtractor(HINSTANCE instance, SfxExtractFunction extract) {
     std::string program = ProgramPath();

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "archivers/common/command_result.h"
 #include "archivers/common/dos_time.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/output_file.h"
@@ -29,9 +30,7 @@ struct ExtractRun {
     std::vector<unsigned char> buffer;
 };
 
-void Note(ExtractRun* run, int code) {
-    if (run->result == ArcOk) run->result = code;
-}
+void Note(ExtractRun* run, int code) { ArcNoteError(&run->result, code); }
 
 bool OpenArchive(const ArcCommand& command, TarReader* reader, ArcReport* report, int* error) {
     if (TarOpenReader(reader, command.archive.c_str())) return true;
@@ -209,14 +208,6 @@ void SkipSpecial(ExtractRun* run, const TarEntry& entry) {
     }
 }
 
-void ReportUnmatched(const ArcMemberSelection& selection, ExtractRun* run) {
-    for (size_t i = 0; i < selection.used.size(); ++i)
-        if (!selection.used[i]) {
-            ArcReportLine(run->report, "%s: no such member", selection.command->members[i].c_str());
-            Note(run, ArcErrorNoMatch);
-        }
-}
-
 void ReportDamage(ExtractRun* run, const TarReader& reader, TarNext next) {
     ArcReportLine(run->report, "error: the archive is damaged: %s", reader.problem.c_str());
     Note(run, next == TarNext::ReadError ? ArcErrorArchiveOpen : ArcErrorHeaderBroken);
@@ -283,7 +274,7 @@ int TarExtract(const ArcCommand& command, const TarExtractOptions& options, ArcR
     }
     if (ArcRestoreFolderTimes(&run.folderTimes) > 0)
         ArcReportLine(report, "warning: the time of some folders could not be set");
-    ReportUnmatched(selection, &run);
+    ArcReportUnmatched(selection, run.report, &run.result);
     TarCloseReader(&reader);
     return run.result;
 }
@@ -323,7 +314,7 @@ int TarListContents(const ArcCommand& command, bool verbose, ArcReport* report) 
                       static_cast<unsigned long long>(entry.size), local.wYear, local.wMonth, local.wDay, local.wHour,
                       local.wMinute, entry.name.c_str(), link.c_str());
     }
-    ReportUnmatched(selection, &run);
+    ArcReportUnmatched(selection, run.report, &run.result);
     TarCloseReader(&reader);
     return run.result;
 }

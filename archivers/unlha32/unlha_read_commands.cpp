@@ -2,6 +2,7 @@
 // and OpenArchive.
 #include <cstring>
 
+#include "archivers/common/command_result.h"
 #include "archivers/common/kit_text.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/member_name.h"
@@ -12,12 +13,6 @@
 #include "archivers/unlha32/unlha_commands.h"
 
 namespace {
-
-bool DiscardBytes(void*, const uint8_t*, size_t) { return true; }
-
-bool WriteToOutput(void* context, const uint8_t* data, size_t size) {
-    return ArcWriteOutputFile(static_cast<ArcOutputFile*>(context), data, size);
-}
 
 int ErrorFor(LzhDecodeStatus status) {
     switch (status) {
@@ -31,11 +26,6 @@ int ErrorFor(LzhDecodeStatus status) {
     return ArcErrorDataBroken;
 }
 
-// Keeps the first error of an operation that goes on after it.
-void Note(int* result, int error) {
-    if (*result == ArcOk) *result = error;
-}
-
 // Links, devices, pipes and sockets of Unix archivers are never created as such.
 bool IsSpecialMember(const LzhMemberHeader& member) {
     if (member.hasUnixMode) {
@@ -45,21 +35,6 @@ bool IsSpecialMember(const LzhMemberHeader& member) {
     // Unix archivers store a link as a folder entry named "link|target".
     if (member.kind == LzhMethodKind::Folder && member.name.find('|') != std::string::npos) return true;
     return false;
-}
-
-void ReportUnmatched(const ArcMemberSelection& selection, ArcReport* report, int* result) {
-    for (size_t i = 0; i < selection.used.size(); ++i) {
-        if (!selection.used[i]) {
-            ArcReportLine(report, "%s: no such member", selection.command->members[i].c_str());
-            Note(result, ArcErrorNoMatch);
-        }
-    }
-}
-
-void ReportDamage(const LzhArchive& archive, ArcReport* report, int* result) {
-    if (archive.damage.empty()) return;
-    ArcReportLine(report, "The archive is damaged: %s.", archive.damage.c_str());
-    Note(result, ArcErrorHeaderBroken);
 }
 
 }  // namespace
@@ -113,15 +88,15 @@ int UnlhaTest(const ArcCommand& command, ArcReport* report) {
         if (!ArcSelectMember(&selection, name.c_str())) continue;
         if (member.kind == LzhMethodKind::Folder) continue;
         ++tested;
-        LzhDecodeStatus status = LzhDecodeMember(archive, member, LzhWriter{DiscardBytes, nullptr});
+        LzhDecodeStatus status = LzhDecodeMember(archive, member, LzhWriter{ArcDiscardBytes, nullptr});
         ArcReportLine(report, "%s  %s: %s", member.method, name.c_str(), LzhDecodeStatusText(status));
         if (status != LzhDecodeStatus::Ok) {
             ++failed;
-            Note(&result, ErrorFor(status));
+            ArcNoteError(&result, ErrorFor(status));
         }
     }
-    ReportUnmatched(selection, report, &result);
-    ReportDamage(archive, report, &result);
+    ArcReportUnmatched(selection, report, &result);
+    ArcReportDamage(archive.damage, report, &result);
     LzhCloseArchiveFile(&archive);
     if (result == ArcOk) ArcReportLine(report, "%u members tested, no errors.", static_cast<unsigned>(tested));
     else ArcReportLine(report, "%u members tested, %u with errors.", static_cast<unsigned>(tested),
@@ -161,7 +136,7 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
         if (!ArcProgressStep(name.c_str())) break;
         if (IsSpecialMember(member)) {
             ArcReportLine(report, "%s: a link or device entry, skipped.", name.c_str());
-            Note(&result, ArcErrorSkippedMember);
+            ArcNoteError(&result, ArcErrorSkippedMember);
             continue;
         }
         if (member.kind == LzhMethodKind::Folder && !keepFolders) continue;
@@ -182,19 +157,19 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
             ArcReportLine(report, "%s: %s, skipped.", name.c_str(),
                           pathStatus == ArcPathStatus::TooLong ? "the output path would be too long"
                                                                : "the name leaves no safe path");
-            Note(&result, pathStatus == ArcPathStatus::TooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
+            ArcNoteError(&result, pathStatus == ArcPathStatus::TooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
             continue;
         }
         if (fixes != 0) {
             ArcReportLine(report, "%s: written as %s (%s).", name.c_str(), ArcReportName(path).c_str(),
                           ArcDescribeFixes(fixes).c_str());
-            if (fixes & ArcHostileNameFixes) Note(&result, ArcErrorUnsafeName);
+            if (fixes & ArcHostileNameFixes) ArcNoteError(&result, ArcErrorUnsafeName);
         }
 
         if (member.kind == LzhMethodKind::Folder) {
             if (!ArcCreateFoldersForW(path + L"\\")) {
                 ArcReportLine(report, "%s: the folder cannot be created.", name.c_str());
-                Note(&result, ArcErrorFileCreate);
+                ArcNoteError(&result, ArcErrorFileCreate);
             } else if (member.hasModified) {
                 ArcRememberFolderTime(&folderTimes, path, member.modified);
             }
@@ -202,34 +177,34 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
         }
         if (member.kind == LzhMethodKind::Unknown) {
             ArcReportLine(report, "%s: the method %s is not supported, skipped.", name.c_str(), member.method);
-            Note(&result, ArcErrorMethod);
+            ArcNoteError(&result, ArcErrorMethod);
             continue;
         }
         ArcOutputFile output;
         if (!ArcCreateFoldersForW(path) || !ArcCreateOutputFileW(path, &output)) {
             ArcReportLine(report, "%s: the file cannot be created.", name.c_str());
-            Note(&result, ArcErrorFileCreate);
+            ArcNoteError(&result, ArcErrorFileCreate);
             continue;
         }
-        LzhDecodeStatus status = LzhDecodeMember(archive, member, LzhWriter{WriteToOutput, &output});
+        LzhDecodeStatus status = LzhDecodeMember(archive, member, LzhWriter{ArcWriteToOutput, &output});
         if (status != LzhDecodeStatus::Ok) {
             ArcDiscardOutputFile(&output);
             ArcReportLine(report, "%s: %s, not extracted.", name.c_str(), LzhDecodeStatusText(status));
-            Note(&result, ErrorFor(status));
+            ArcNoteError(&result, ErrorFor(status));
             continue;
         }
         DWORD attributes = restoreAttributes ? member.attributes : FILE_ATTRIBUTE_ARCHIVE;
         if (!ArcCommitOutputFile(&output, member.hasModified ? &member.modified : nullptr, attributes)) {
             ArcReportLine(report, "%s: the file cannot be written.", name.c_str());
-            Note(&result, ArcErrorFileWrite);
+            ArcNoteError(&result, ArcErrorFileWrite);
             continue;
         }
         ++extracted;
         ArcReportLine(report, "%s  %s", member.method, name.c_str());
     }
     if (ArcRestoreFolderTimes(&folderTimes) > 0) ArcReportLine(report, "The time of some folders could not be set.");
-    ReportUnmatched(selection, report, &result);
-    ReportDamage(archive, report, &result);
+    ArcReportUnmatched(selection, report, &result);
+    ArcReportDamage(archive.damage, report, &result);
     LzhCloseArchiveFile(&archive);
     ArcReportLine(report, "%u files extracted.", static_cast<unsigned>(extracted));
     return result;
@@ -247,8 +222,8 @@ int UnlhaList(const ArcCommand& command, ArcReport* report) {
         ArcReportLine(report, "%10llu %10llu %s  %s", static_cast<unsigned long long>(member.originalSize),
                       static_cast<unsigned long long>(member.compressedSize), member.method, name.c_str());
     }
-    ReportUnmatched(selection, report, &result);
-    ReportDamage(archive, report, &result);
+    ArcReportUnmatched(selection, report, &result);
+    ArcReportDamage(archive.damage, report, &result);
     LzhCloseArchiveFile(&archive);
     return result;
 }
@@ -261,7 +236,7 @@ bool UnlhaCheck(const char* path, int mode) {
     if (sound && mode == ArcCheckFull) {
         for (const LzhMemberHeader& member : archive.members) {
             if (member.kind == LzhMethodKind::Folder) continue;
-            if (LzhDecodeMember(archive, member, LzhWriter{DiscardBytes, nullptr}) != LzhDecodeStatus::Ok) {
+            if (LzhDecodeMember(archive, member, LzhWriter{ArcDiscardBytes, nullptr}) != LzhDecodeStatus::Ok) {
                 sound = false;
                 break;
             }

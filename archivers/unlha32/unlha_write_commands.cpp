@@ -12,7 +12,7 @@
 #include "archivers/common/source_files.h"
 #include "archivers/unlha32/lzh_writer.h"
 #include "archivers/unlha32/unlha_commands.h"
-#include "archivers/unlha32/unlha_sfx_stub.h"
+#include "archivers/common/sfx_stub.h"
 
 namespace {
 
@@ -271,7 +271,7 @@ int UnlhaMakeSfx(const ArcCommand& command, ArcReport* report) {
         return ArcErrorHeaderBroken;
     }
     std::vector<uint8_t> stub;
-    if (!UnlhaLoadSfxStub(&stub)) {
+    if (!ArcLoadSfxStub(&stub)) {
         LzhCloseArchiveFile(&archive);
         ArcReportLine(report, "The self-extracting program is missing from the library.");
         return ArcErrorNotSupported;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "archivers/common/command_result.h"
 #include "archivers/common/archiver_api.h"
 #include "archivers/common/command_line.h"
 #include "archivers/common/dos_time.h"
@@ -138,12 +139,6 @@ bool RetryWithNewPassword(const UnZipRun* run, MemberResult result) {
     return result == MemberResult::WrongPassword && !run->tries.Exhausted();
 }
 
-bool DiscardData(void*, const uint8_t*, size_t) { return true; }
-
-bool WriteToOutput(void* context, const uint8_t* data, size_t length) {
-    return ArcWriteOutputFile(static_cast<ArcOutputFile*>(context), data, length);
-}
-
 // Members that are not plain files or folders are never made into links.
 bool RefuseSpecialMember(UnZipRun* run, const ZipMember& member) {
     if (member.IsSymbolicLink()) {
@@ -158,7 +153,7 @@ void TestMember(UnZipRun* run, const ZipMember& member) {
     if (member.IsFolder()) return;
     MemberResult result;
     do {
-        result = ReadMember(run, member, DiscardData, nullptr);
+        result = ReadMember(run, member, ArcDiscardBytes, nullptr);
     } while (RetryWithNewPassword(run, result));
     if (result == MemberResult::Ok) ArcReportLine(&run->report, "testing: %-40s OK", member.name.c_str());
     else NoteError(run, MemberCode(result));
@@ -211,7 +206,7 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
             return;
         }
         // Whatever fails is thrown away: only a verified member reaches its name.
-        result = ReadMember(run, member, WriteToOutput, &output);
+        result = ReadMember(run, member, ArcWriteToOutput, &output);
         if (result != MemberResult::Ok) ArcDiscardOutputFile(&output);
     } while (RetryWithNewPassword(run, result));
     if (result != MemberResult::Ok) {
@@ -309,7 +304,7 @@ bool UnZipCheck(const char* archivePath, int mode) {
         // Encrypted members cannot be decoded without asking for a password, which
         // a check never does: their headers are checked only.
         if (ok && mode == ArcCheckFull && !member.IsEncrypted() && !member.IsFolder())
-            ok = ReadMemberData(&file, dataStart, member, nullptr, DiscardData, nullptr, &detail) == MemberResult::Ok;
+            ok = ReadMemberData(&file, dataStart, member, nullptr, ArcDiscardBytes, nullptr, &detail) == MemberResult::Ok;
     }
     ArcCloseFile(&file);
     return ok;

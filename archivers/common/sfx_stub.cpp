@@ -1,14 +1,13 @@
-#include "archivers/unlha32/unlha_sfx_stub.h"
+#include "archivers/common/sfx_stub.h"
 
 #include <windows.h>
 
-bool UnlhaLoadSfxStub(std::vector<uint8_t>* stub) {
+bool ArcLoadSfxStub(std::vector<uint8_t>* stub) {
     HMODULE module = nullptr;
     if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCSTR>(&UnlhaLoadSfxStub), &module))
+                            reinterpret_cast<LPCSTR>(&ArcLoadSfxStub), &module))
         return false;
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(UNLHA_SFX_RESOURCE_NAME),
-                                MAKEINTRESOURCEA(UNLHA_SFX_RESOURCE_TYPE));
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(ARC_SFX_RESOURCE_NAME), MAKEINTRESOURCEA(ARC_SFX_RESOURCE_TYPE));
     if (!found) return false;
     DWORD size = SizeofResource(module, found);
     HGLOBAL loaded = LoadResource(module, found);
