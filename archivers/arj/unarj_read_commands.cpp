@@ -9,6 +9,7 @@
 #include "archivers/common/kit_text.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/member_name.h"
+#include "archivers/common/member_placement.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/progress_window.h"
 #include "archivers/common/safe_path.h"
@@ -268,9 +269,12 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
     ArcBeginSelection(&selection, command);
     PasswordState password;
     password.owner = owner;
-    size_t extracted = 0, unnamed = 0;
+    size_t extracted = 0;
     ArcFolderTimes folderTimes;  // Set once every member is written.
-    const char* destination = command.destination.c_str();
+    ArcPlacement placement;
+    placement.destination = command.destination.c_str();
+    placement.keepFolders = keepFolders;
+    placement.substituteIsUnsafe = true;
     for (const ArjMember& member : archive.members) {
         std::wstring wideName;
         std::string name = UnarjMemberName(member, &wideName);
@@ -288,28 +292,7 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
         // Written under the real name through the wide calls, so that a name the
         // ANSI code page cannot spell is still extracted.
         std::wstring path;
-        unsigned fixes = 0;
-        ArcPathStatus pathStatus = ArcMakeOutputPathW(destination, wideName, keepFolders, &path, &fixes);
-        if (pathStatus == ArcPathStatus::Empty) {
-            if (IsFolder(member)) continue;  // The destination itself.
-            std::wstring substitute = ArcSubstituteName(++unnamed);
-            pathStatus = ArcMakeOutputPathW(destination, substitute, false, &path, &fixes);
-            ArcReportLine(report, "\"%s\" has no usable name: extracted as %s.", name.c_str(),
-                          ArcReportName(substitute).c_str());
-            ArcNoteError(&result, ArcErrorUnsafeName);
-        }
-        if (pathStatus != ArcPathStatus::Ok) {
-            ArcReportLine(report, "%s: %s, skipped.", name.c_str(),
-                          pathStatus == ArcPathStatus::TooLong ? "the output path would be too long"
-                                                               : "the name leaves no safe path");
-            ArcNoteError(&result, pathStatus == ArcPathStatus::TooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
-            continue;
-        }
-        if (fixes != 0) {
-            ArcReportLine(report, "%s: written as %s (%s).", name.c_str(), ArcReportName(path).c_str(),
-                          ArcDescribeFixes(fixes).c_str());
-            if (fixes & ArcHostileNameFixes) ArcNoteError(&result, ArcErrorUnsafeName);
-        }
+        if (!ArcPlaceMember(&placement, wideName, name, IsFolder(member), &path, report, &result)) continue;
 
         if (IsFolder(member)) {
             if (!ArcCreateFoldersForW(path + L"\\")) {

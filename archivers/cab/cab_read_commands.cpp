@@ -11,6 +11,7 @@
 #include "archivers/common/dos_time.h"
 #include "archivers/common/kit_text.h"
 #include "archivers/common/member_match.h"
+#include "archivers/common/member_placement.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/progress_window.h"
 #include "archivers/common/safe_path.h"
@@ -83,14 +84,12 @@ struct ExtractState {
     CabArchive* archive;
     ArcReport* report;
     int* result;
-    const char* destination;
-    bool keepFolders;
+    ArcPlacement placement;
     // One open file per member being written (members of one folder normally
     // follow each other; a damaged cabinet may let their ranges overlap).
     std::map<size_t, ArcOutputFile> outputs;
     std::set<size_t> writeFailed;
     size_t extracted = 0;
-    size_t unnamed = 0;  // Members given a substitute name so far.
 };
 
 bool ExtractBegin(void* context, size_t index) {
@@ -100,26 +99,8 @@ bool ExtractBegin(void* context, size_t index) {
     // Written under the real name through the wide calls, so that a name the
     // ANSI code page cannot spell is still extracted.
     std::wstring path;
-    unsigned fixes = 0;
-    ArcPathStatus pathStatus = ArcMakeOutputPathW(state->destination, member.wideName, state->keepFolders, &path, &fixes);
-    if (pathStatus == ArcPathStatus::Empty) {
-        std::wstring substitute = ArcSubstituteName(++state->unnamed);
-        pathStatus = ArcMakeOutputPathW(state->destination, substitute, false, &path, &fixes);
-        ArcReportLine(state->report, "\"%s\" has no usable name: extracted as %s.", member.name.c_str(),
-                      ArcReportName(substitute).c_str());
-    }
-    if (pathStatus != ArcPathStatus::Ok) {
-        bool tooLong = pathStatus == ArcPathStatus::TooLong;
-        ArcReportLine(state->report, "%s: %s, skipped.", member.name.c_str(),
-                      tooLong ? "the output path would be too long" : "the name leaves no safe path");
-        ArcNoteError(state->result, tooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
+    if (!ArcPlaceMember(&state->placement, member.wideName, member.name, false, &path, state->report, state->result))
         return false;
-    }
-    if (fixes != 0) {
-        ArcReportLine(state->report, "%s: written as %s (%s).", member.name.c_str(), ArcReportName(path).c_str(),
-                      ArcDescribeFixes(fixes).c_str());
-        if (fixes & ArcHostileNameFixes) ArcNoteError(state->result, ArcErrorUnsafeName);
-    }
     ArcOutputFile& output = state->outputs[index];
     if (!ArcCreateFoldersForW(path) || !ArcCreateOutputFileW(path, &output)) {
         state->outputs.erase(index);
@@ -227,7 +208,9 @@ int CabExtractCommand(const ArcCommand& given, ArcReport* report) {
         return ArcErrorFileCreate;
     }
     std::vector<size_t> wanted = SelectMembers(archive, command, report, &result);
-    ExtractState state{&archive, report, &result, destination, !ArcHasSwitch(command, "-j")};
+    ExtractState state{&archive, report, &result};
+    state.placement.destination = destination;
+    state.placement.keepFolders = !ArcHasSwitch(command, "-j");
     ArcSetProgressTotal(wanted.size());
     CabDeliverMembers(&archive, wanted, CabMemberSink{&state, ExtractBegin, ExtractWrite, ExtractEnd});
     ArcReportDamage(archive.damage, report, &result);

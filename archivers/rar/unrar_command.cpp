@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archivers/common/command_result.h"
+#include "archivers/common/member_placement.h"
 #include "archivers/common/archiver_api.h"
 #include "archivers/common/command_line.h"
 #include "archivers/common/member_match.h"
@@ -32,7 +33,7 @@ struct UnrarRun {
     bool stop = false;  // The user cancelled the password: nothing more is done.
     // Files this run wrote, by member name: hard links to them become copies.
     std::vector<std::pair<std::string, std::wstring>> written;
-    size_t unnamed = 0;          // Members given a substitute name so far.
+    ArcPlacement placement{nullptr, true, ArcPlacementStyle::InfoZip};
     ArcFolderTimes folderTimes;  // Set once every member is written.
 };
 
@@ -194,26 +195,14 @@ void ExtractMember(UnrarRun* run, const rar::RarMember& member, const RarShownNa
     // The member is written under its real name through the wide calls, so
     // that a name the ANSI code page cannot spell is still extracted.
     std::wstring path;
-    unsigned fixes = 0;
-    ArcPathStatus status = ArcMakeOutputPathW(destination, name.wide, keepFolders, &path, &fixes);
-    if (status == ArcPathStatus::Empty) {
-        if (member.folder) return;  // The destination itself.
-        std::wstring substitute = ArcSubstituteName(++run->unnamed);
-        status = ArcMakeOutputPathW(destination, substitute, false, &path, &fixes);
-        ArcReportLine(&run->report, "warning: \"%s\" has no usable name: extracted as %s", name.text.c_str(),
-                      ArcReportName(substitute).c_str());
-    }
-    if (status != ArcPathStatus::Ok) {
-        if (feeds) PassOver(run, member, name.text);
-        ArcReportLine(&run->report, "skipped: %s (%s)", name.text.c_str(),
-                      status == ArcPathStatus::TooLong ? "name too long" : "no usable name");
-        NoteError(run, status == ArcPathStatus::TooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
-        return;
-    }
-    if (fixes & ArcHostileNameFixes) {
-        ArcReportLine(&run->report, "warning: %s: %s", name.text.c_str(), ArcDescribeFixes(fixes).c_str());
-        NoteError(run, ArcErrorUnsafeName);
-    }
+    run->placement.destination = destination;
+    run->placement.keepFolders = keepFolders;
+    ArcPathStatus status =
+        ArcPlaceMemberPath(&run->placement, name.wide, name.text, member.folder, &path, &run->report, &run->result);
+    if (status == ArcPathStatus::Empty) return;  // The destination itself.
+    // A member of a solid stream that is not written is still decoded, for the members after it.
+    if (status != ArcPathStatus::Ok && feeds) PassOver(run, member, name.text);
+    if (!ArcReportPlacement(&run->placement, status, name.text, path, &run->report, &run->result)) return;
     FILETIME modified;
     bool haveTime = RarMemberFileTime(member, &modified);
     if (member.folder) {

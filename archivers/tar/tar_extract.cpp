@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archivers/common/command_result.h"
+#include "archivers/common/member_placement.h"
 #include "archivers/common/dos_time.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/output_file.h"
@@ -25,7 +26,7 @@ struct ExtractRun {
     // Files written by this run, by member name: the only targets a hard link
     // may be copied from.
     std::map<std::string, std::wstring> written;
-    size_t unnamed = 0;          // Members given a substitute name so far.
+    ArcPlacement placement{nullptr, true, ArcPlacementStyle::InfoZip};
     ArcFolderTimes folderTimes;  // Set once every member is written.
     std::vector<unsigned char> buffer;
 };
@@ -50,27 +51,10 @@ DWORD AttributesFor(const TarEntry& entry) {
 // The member's checked output path under its real name, or false (reported)
 // when it has none. A name that leaves nothing usable gets a substitute.
 bool OutputPathFor(ExtractRun* run, const TarEntry& entry, std::wstring* path) {
-    unsigned fixes = 0;
-    ArcPathStatus status = ArcMakeOutputPathW(run->destination.c_str(), entry.wideName,
-                                              run->options->keepFolders, path, &fixes);
-    if (status == ArcPathStatus::Empty && entry.kind != TarKind::Folder) {
-        std::wstring substitute = ArcSubstituteName(++run->unnamed);
-        status = ArcMakeOutputPathW(run->destination.c_str(), substitute, false, path, &fixes);
-        ArcReportLine(run->report, "warning: \"%s\" has no usable name: extracted as %s", entry.name.c_str(),
-                      ArcReportName(substitute).c_str());
-    }
-    if (status == ArcPathStatus::Empty) return false;  // A folder entry for the destination itself.
-    if (status != ArcPathStatus::Ok) {
-        ArcReportLine(run->report, "skipped: %s (%s)", entry.name.c_str(),
-                      status == ArcPathStatus::TooLong ? "name too long" : "no usable name");
-        Note(run, status == ArcPathStatus::TooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
-        return false;
-    }
-    if (fixes & ArcHostileNameFixes) {
-        ArcReportLine(run->report, "warning: %s: %s", entry.name.c_str(), ArcDescribeFixes(fixes).c_str());
-        Note(run, ArcErrorUnsafeName);
-    }
-    return true;
+    run->placement.destination = run->destination.c_str();
+    run->placement.keepFolders = run->options->keepFolders;
+    return ArcPlaceMember(&run->placement, entry.wideName, entry.name, entry.kind == TarKind::Folder, path,
+                          run->report, &run->result);
 }
 
 void MakeFolder(ExtractRun* run, const TarEntry& entry) {

@@ -6,6 +6,7 @@
 #include "archivers/common/kit_text.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/member_name.h"
+#include "archivers/common/member_placement.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/progress_window.h"
 #include "archivers/common/safe_path.h"
@@ -126,8 +127,11 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
 
     ArcMemberSelection selection;
     ArcBeginSelection(&selection, command);
-    size_t extracted = 0, unnamed = 0;
+    size_t extracted = 0;
     ArcFolderTimes folderTimes;  // Set once every member is written.
+    ArcPlacement placement;
+    placement.destination = destination;
+    placement.keepFolders = keepFolders;
     ArcSetProgressTotal(archive.members.size());
     for (const LzhMemberHeader& member : archive.members) {
         std::wstring wideName;
@@ -144,27 +148,8 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
         // Written under the real name through the wide calls, so that a name the
         // ANSI code page cannot spell is still extracted.
         std::wstring path;
-        unsigned fixes = 0;
-        ArcPathStatus pathStatus = ArcMakeOutputPathW(destination, wideName, keepFolders, &path, &fixes);
-        if (pathStatus == ArcPathStatus::Empty) {
-            if (member.kind == LzhMethodKind::Folder) continue;  // The destination itself.
-            std::wstring substitute = ArcSubstituteName(++unnamed);
-            pathStatus = ArcMakeOutputPathW(destination, substitute, false, &path, &fixes);
-            ArcReportLine(report, "\"%s\" has no usable name: extracted as %s.", name.c_str(),
-                          ArcReportName(substitute).c_str());
-        }
-        if (pathStatus != ArcPathStatus::Ok) {
-            ArcReportLine(report, "%s: %s, skipped.", name.c_str(),
-                          pathStatus == ArcPathStatus::TooLong ? "the output path would be too long"
-                                                               : "the name leaves no safe path");
-            ArcNoteError(&result, pathStatus == ArcPathStatus::TooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
+        if (!ArcPlaceMember(&placement, wideName, name, member.kind == LzhMethodKind::Folder, &path, report, &result))
             continue;
-        }
-        if (fixes != 0) {
-            ArcReportLine(report, "%s: written as %s (%s).", name.c_str(), ArcReportName(path).c_str(),
-                          ArcDescribeFixes(fixes).c_str());
-            if (fixes & ArcHostileNameFixes) ArcNoteError(&result, ArcErrorUnsafeName);
-        }
 
         if (member.kind == LzhMethodKind::Folder) {
             if (!ArcCreateFoldersForW(path + L"\\")) {

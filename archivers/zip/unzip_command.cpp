@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archivers/common/command_result.h"
+#include "archivers/common/member_placement.h"
 #include "archivers/common/archiver_api.h"
 #include "archivers/common/command_line.h"
 #include "archivers/common/dos_time.h"
@@ -43,7 +44,7 @@ struct UnZipRun {
     bool havePassword = false;
     PasswordTries tries;
     int result = ArcOk;
-    size_t unnamed = 0;            // Members given a substitute name so far.
+    ArcPlacement placement{nullptr, true, ArcPlacementStyle::InfoZip};
     ArcFolderTimes folderTimes;    // Set once every member is written.
 };
 
@@ -166,25 +167,10 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
     // The member is written under its real name through the wide calls, so
     // that a name the ANSI code page cannot spell is still extracted.
     std::wstring path;
-    unsigned fixes = 0;
-    ArcPathStatus status = ArcMakeOutputPathW(destination, member.wideName, keepFolders, &path, &fixes);
-    if (status == ArcPathStatus::Empty) {
-        if (folder) return;  // The destination itself.
-        std::wstring substitute = ArcSubstituteName(++run->unnamed);
-        status = ArcMakeOutputPathW(destination, substitute, false, &path, &fixes);
-        ArcReportLine(&run->report, "warning: \"%s\" has no usable name: extracted as %s", member.name.c_str(),
-                      ArcReportName(substitute).c_str());
-    }
-    if (status != ArcPathStatus::Ok) {
-        ArcReportLine(&run->report, "skipped: %s (%s)", member.name.c_str(),
-                      status == ArcPathStatus::TooLong ? "name too long" : "no usable name");
-        NoteError(run, status == ArcPathStatus::TooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
+    run->placement.destination = destination;
+    run->placement.keepFolders = keepFolders;
+    if (!ArcPlaceMember(&run->placement, member.wideName, member.name, folder, &path, &run->report, &run->result))
         return;
-    }
-    if (fixes & ArcHostileNameFixes) {
-        ArcReportLine(&run->report, "warning: %s: %s", member.name.c_str(), ArcDescribeFixes(fixes).c_str());
-        NoteError(run, ArcErrorUnsafeName);
-    }
     FILETIME modified;
     bool haveTime = ArcDosToFileTime(member.dosDate, member.dosTime, &modified);
     if (folder) {
