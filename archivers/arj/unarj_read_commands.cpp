@@ -237,12 +237,8 @@ int UnarjTest(HWND owner, const ArcCommand& command, ArcReport* report) {
             ArcNoteError(&result, wrongPassword ? ArcErrorPassword : ErrorFor(status));
         }
     }
-    ArcReportUnmatched(selection, report, &result);
-    ArcReportDamage(archive.damage, report, &result);
+    ArcEndTest(&selection, archive.damage, tested, failed, report, &result);
     ArjCloseArchiveFile(&archive);
-    if (result == ArcOk) ArcReportLine(report, "%u members tested, no errors.", static_cast<unsigned>(tested));
-    else ArcReportLine(report, "%u members tested, %u with errors.", static_cast<unsigned>(tested),
-                       static_cast<unsigned>(failed));
     return result;
 }
 
@@ -295,12 +291,7 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
         if (!ArcPlaceMember(&placement, wideName, name, IsFolder(member), &path, report, &result)) continue;
 
         if (IsFolder(member)) {
-            if (!ArcCreateFoldersForW(path + L"\\")) {
-                ArcReportLine(report, "%s: the folder cannot be created.", name.c_str());
-                ArcNoteError(&result, ArcErrorFileCreate);
-            } else if (hasTime) {
-                ArcRememberFolderTime(&folderTimes, path, modified);
-            }
+            ArcMakeMemberFolder(path, name, hasTime ? &modified : nullptr, &folderTimes, report, &result);
             continue;
         }
         if (const char* why = Undecodable(archive, member)) {
@@ -350,21 +341,14 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
         }
         DWORD attributes = restoreAttributes ? AttributesOf(member) : FILE_ATTRIBUTE_ARCHIVE;
         if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
-        if (!ArcCommitOutputFile(&output, hasTime ? &modified : nullptr, attributes)) {
-            ArcReportLine(report, "%s: the file cannot be written.", name.c_str());
-            ArcNoteError(&result, ArcErrorFileWrite);
-            continue;
-        }
+        if (!ArcCommitMemberFile(&output, hasTime ? &modified : nullptr, attributes, name, report, &result)) continue;
         ++extracted;
         char method[8];
         MethodText(member, method, sizeof method);
         ArcReportLine(report, "%s  %s", method, name.c_str());
     }
-    if (ArcRestoreFolderTimes(&folderTimes) > 0) ArcReportLine(report, "The time of some folders could not be set.");
-    ArcReportUnmatched(selection, report, &result);
-    ArcReportDamage(archive.damage, report, &result);
+    ArcEndExtraction(&folderTimes, &selection, archive.damage, extracted, report, &result);
     ArjCloseArchiveFile(&archive);
-    ArcReportLine(report, "%u files extracted.", static_cast<unsigned>(extracted));
     return result;
 }
 
@@ -383,8 +367,7 @@ int UnarjList(const ArcCommand& command, ArcReport* report) {
                       static_cast<unsigned long long>(member.compressedSize), method, IsGarbled(member) ? "+" : " ",
                       name.c_str());
     }
-    ArcReportUnmatched(selection, report, &result);
-    ArcReportDamage(archive.damage, report, &result);
+    ArcEndListing(selection, archive.damage, report, &result);
     ArjCloseArchiveFile(&archive);
     return result;
 }

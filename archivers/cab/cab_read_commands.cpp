@@ -102,13 +102,9 @@ bool ExtractBegin(void* context, size_t index) {
     if (!ArcPlaceMember(&state->placement, member.wideName, member.name, false, &path, state->report, state->result))
         return false;
     ArcOutputFile& output = state->outputs[index];
-    if (!ArcCreateFoldersForW(path) || !ArcCreateOutputFileW(path, &output)) {
-        state->outputs.erase(index);
-        ArcReportLine(state->report, "%s: the file cannot be created.", member.name.c_str());
-        ArcNoteError(state->result, ArcErrorFileCreate);
-        return false;
-    }
-    return true;
+    if (ArcCreateMemberFile(path, member.name, &output, state->report, state->result)) return true;
+    state->outputs.erase(index);
+    return false;
 }
 
 void ExtractWrite(void* context, size_t index, const uint8_t* data, size_t size) {
@@ -133,10 +129,15 @@ void ExtractEnd(void* context, size_t index, CabDecodeStatus status) {
     }
     FILETIME modified;
     bool haveTime = ArcDosToFileTime(member.date, member.time, &modified);
-    if (state->writeFailed.count(index) || !ArcCommitOutputFile(&output, haveTime ? &modified : nullptr, FILE_ATTRIBUTE_ARCHIVE)) {
+    if (state->writeFailed.count(index)) {
         ArcDiscardOutputFile(&output);
         ArcReportLine(state->report, "%s: the file cannot be written.", member.name.c_str());
         ArcNoteError(state->result, ArcErrorFileWrite);
+        return;
+    }
+    if (!ArcCommitMemberFile(&output, haveTime ? &modified : nullptr, FILE_ATTRIBUTE_ARCHIVE, member.name,
+                             state->report, state->result)) {
+        ArcDiscardOutputFile(&output);
         return;
     }
     ++state->extracted;
@@ -186,11 +187,8 @@ int CabTestCommand(const ArcCommand& command, ArcReport* report) {
     std::vector<size_t> wanted = SelectMembers(archive, command, report, &result);
     TestState state{&archive, report, &result};
     CabDeliverMembers(&archive, wanted, CabMemberSink{&state, TestBegin, TestWrite, TestEnd});
-    ArcReportDamage(archive.damage, report, &result);
+    ArcEndTest(nullptr, archive.damage, state.tested, state.failed, report, &result);
     CabCloseArchiveFile(&archive);
-    if (result == ArcOk) ArcReportLine(report, "%u members tested, no errors.", static_cast<unsigned>(state.tested));
-    else ArcReportLine(report, "%u members tested, %u with errors.", static_cast<unsigned>(state.tested),
-                       static_cast<unsigned>(state.failed));
     return result;
 }
 
@@ -201,9 +199,7 @@ int CabExtractCommand(const ArcCommand& given, ArcReport* report) {
     int result = CabOpenForCommand(command, &archive, report);
     if (result != ArcOk) return result;
     char destination[MAX_PATH];
-    if (!ArcFullFolderPath(command.destination.c_str(), destination, sizeof destination) ||
-        !ArcCreateFoldersFor(destination)) {
-        ArcReportLine(report, "%s: the destination folder cannot be created.", command.destination.c_str());
+    if (!ArcMakeDestination(command, destination, sizeof destination, report)) {
         CabCloseArchiveFile(&archive);
         return ArcErrorFileCreate;
     }
@@ -213,9 +209,8 @@ int CabExtractCommand(const ArcCommand& given, ArcReport* report) {
     state.placement.keepFolders = !ArcHasSwitch(command, "-j");
     ArcSetProgressTotal(wanted.size());
     CabDeliverMembers(&archive, wanted, CabMemberSink{&state, ExtractBegin, ExtractWrite, ExtractEnd});
-    ArcReportDamage(archive.damage, report, &result);
+    ArcEndExtraction(nullptr, nullptr, archive.damage, state.extracted, report, &result);
     CabCloseArchiveFile(&archive);
-    ArcReportLine(report, "%u files extracted.", static_cast<unsigned>(state.extracted));
     return result;
 }
 
@@ -230,8 +225,7 @@ int CabListCommand(const ArcCommand& command, ArcReport* report) {
         ArcReportLine(report, "%10lu %-8s %s", static_cast<unsigned long>(member.size),
                       MemberMethodText(archive, member).c_str(), member.name.c_str());
     }
-    ArcReportUnmatched(selection, report, &result);
-    ArcReportDamage(archive.damage, report, &result);
+    ArcEndListing(selection, archive.damage, report, &result);
     CabCloseArchiveFile(&archive);
     return result;
 }

@@ -96,12 +96,8 @@ int UnlhaTest(const ArcCommand& command, ArcReport* report) {
             ArcNoteError(&result, ErrorFor(status));
         }
     }
-    ArcReportUnmatched(selection, report, &result);
-    ArcReportDamage(archive.damage, report, &result);
+    ArcEndTest(&selection, archive.damage, tested, failed, report, &result);
     LzhCloseArchiveFile(&archive);
-    if (result == ArcOk) ArcReportLine(report, "%u members tested, no errors.", static_cast<unsigned>(tested));
-    else ArcReportLine(report, "%u members tested, %u with errors.", static_cast<unsigned>(tested),
-                       static_cast<unsigned>(failed));
     return result;
 }
 
@@ -118,9 +114,7 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
     bool restoreAttributes = ArcHasSwitch(command, "-a1") || ArcHasSwitch(command, "-a");
 
     char destination[MAX_PATH];
-    if (!ArcFullFolderPath(command.destination.c_str(), destination, sizeof destination) ||
-        !ArcCreateFoldersFor(destination)) {
-        ArcReportLine(report, "%s: the destination folder cannot be created.", command.destination.c_str());
+    if (!ArcMakeDestination(command, destination, sizeof destination, report)) {
         LzhCloseArchiveFile(&archive);
         return ArcErrorFileCreate;
     }
@@ -152,12 +146,8 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
             continue;
 
         if (member.kind == LzhMethodKind::Folder) {
-            if (!ArcCreateFoldersForW(path + L"\\")) {
-                ArcReportLine(report, "%s: the folder cannot be created.", name.c_str());
-                ArcNoteError(&result, ArcErrorFileCreate);
-            } else if (member.hasModified) {
-                ArcRememberFolderTime(&folderTimes, path, member.modified);
-            }
+            ArcMakeMemberFolder(path, name, member.hasModified ? &member.modified : nullptr, &folderTimes, report,
+                                &result);
             continue;
         }
         if (member.kind == LzhMethodKind::Unknown) {
@@ -166,11 +156,7 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
             continue;
         }
         ArcOutputFile output;
-        if (!ArcCreateFoldersForW(path) || !ArcCreateOutputFileW(path, &output)) {
-            ArcReportLine(report, "%s: the file cannot be created.", name.c_str());
-            ArcNoteError(&result, ArcErrorFileCreate);
-            continue;
-        }
+        if (!ArcCreateMemberFile(path, name, &output, report, &result)) continue;
         LzhDecodeStatus status = LzhDecodeMember(archive, member, LzhWriter{ArcWriteToOutput, &output});
         if (status != LzhDecodeStatus::Ok) {
             ArcDiscardOutputFile(&output);
@@ -179,19 +165,14 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
             continue;
         }
         DWORD attributes = restoreAttributes ? member.attributes : FILE_ATTRIBUTE_ARCHIVE;
-        if (!ArcCommitOutputFile(&output, member.hasModified ? &member.modified : nullptr, attributes)) {
-            ArcReportLine(report, "%s: the file cannot be written.", name.c_str());
-            ArcNoteError(&result, ArcErrorFileWrite);
+        if (!ArcCommitMemberFile(&output, member.hasModified ? &member.modified : nullptr, attributes, name, report,
+                                 &result))
             continue;
-        }
         ++extracted;
         ArcReportLine(report, "%s  %s", member.method, name.c_str());
     }
-    if (ArcRestoreFolderTimes(&folderTimes) > 0) ArcReportLine(report, "The time of some folders could not be set.");
-    ArcReportUnmatched(selection, report, &result);
-    ArcReportDamage(archive.damage, report, &result);
+    ArcEndExtraction(&folderTimes, &selection, archive.damage, extracted, report, &result);
     LzhCloseArchiveFile(&archive);
-    ArcReportLine(report, "%u files extracted.", static_cast<unsigned>(extracted));
     return result;
 }
 
@@ -207,8 +188,7 @@ int UnlhaList(const ArcCommand& command, ArcReport* report) {
         ArcReportLine(report, "%10llu %10llu %s  %s", static_cast<unsigned long long>(member.originalSize),
                       static_cast<unsigned long long>(member.compressedSize), member.method, name.c_str());
     }
-    ArcReportUnmatched(selection, report, &result);
-    ArcReportDamage(archive.damage, report, &result);
+    ArcEndListing(selection, archive.damage, report, &result);
     LzhCloseArchiveFile(&archive);
     return result;
 }
