@@ -178,19 +178,7 @@ std::string UnarjDisplayName(const ArjMember& member) {
 std::string UnarjMemberName(const ArjMember& member, std::wstring* wide) {
     // Names are the code page's bytes (ARJ of DOS and Windows), or UTF-8 from
     // ARJ on Linux; the kit decides which.
-    ArcMemberName decoded;
-    ArcDecodeMemberName(member.header.name, ArcNameMark::None, &decoded);
-    std::string name;
-    const std::string& text = decoded.listing;
-    for (size_t i = 0; i < text.size();) {
-        size_t step = text[i] == '\0' ? 1 : ArcCharLength(text.c_str() + i);
-        if (step == 2) name.append(text, i, 2);
-        else name += text[i] == '\\' ? '/' : text[i];
-        i += step;
-    }
-    if (IsFolder(member) && !name.empty() && name.back() != '/') name += '/';
-    *wide = decoded.wide;
-    return name;
+    return ArcReportedMemberName(member.header.name, IsFolder(member), wide);
 }
 
 int UnarjTest(HWND owner, const ArcCommand& command, ArcReport* report) {

@@ -8,7 +8,6 @@
 
 #include "archivers/cab/cab_commands.h"
 #include "archivers/common/exports.h"
-#include "archivers/common/progress_window.h"
 
 namespace {
 
@@ -28,21 +27,26 @@ char CommandOf(const ArcCommand& command) {
     return 0;
 }
 
+int Test(HWND, const ArcCommand& command, ArcReport* report) { return CabTestCommand(command, report); }
+int Extract(HWND, const ArcCommand& command, ArcReport* report) { return CabExtractCommand(command, report); }
+int List(HWND, const ArcCommand& command, ArcReport* report) { return CabListCommand(command, report); }
+int Add(HWND, const ArcCommand& command, ArcReport* report) { return CabAddCommand(command, report); }
+int MakeSfx(HWND, const ArcCommand& command, ArcReport* report) { return CabMakeSfxCommand(command, report); }
+
+// By the letter of the command switch.
+const ArcCommandRow Commands[] = {
+    {'t', Test, nullptr},
+    {'x', Extract, "解凍しています"},
+    {'l', List, nullptr},
+    {'a', Add, "圧縮しています"},
+    {'f', MakeSfx, nullptr},
+};
+
 int RunCommand(HWND owner, const ArcCommand& command, ArcReport* report) {
-    switch (CommandOf(command)) {
-        case 't': return CabTestCommand(command, report);
-        case 'x':
-            ArcBeginProgress(owner, "解凍しています");
-            return ArcEndProgress(CabExtractCommand(command, report), report);
-        case 'l': return CabListCommand(command, report);
-        case 'a':
-            ArcBeginProgress(owner, "圧縮しています");
-            return ArcEndProgress(CabAddCommand(command, report), report);
-        case 'f': return CabMakeSfxCommand(command, report);
-        default:
-            ArcReportLine(report, "No command switch (-t, -x, -l, -a or -f).");
-            return ArcErrorCommand;
-    }
+    const ArcCommandRow* row = ArcFindCommandRow(Commands, sizeof Commands / sizeof Commands[0], CommandOf(command));
+    if (row) return ArcRunCommandRow(*row, owner, command, report);
+    ArcReportLine(report, "No command switch (-t, -x, -l, -a or -f).");
+    return ArcErrorCommand;
 }
 
 }  // namespace

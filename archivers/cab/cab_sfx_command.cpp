@@ -7,18 +7,13 @@
 #include <algorithm>
 
 #include "archivers/cab/cab_commands.h"
+#include "archivers/common/source_files.h"
 #include "archivers/common/sfx_stub.h"
 #include "archivers/common/kit_text.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/safe_path.h"
 
 namespace {
-
-std::string FullPath(const std::string& path) {
-    char full[MAX_PATH * 2];
-    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    return length == 0 || length >= sizeof full ? path : std::string(full);
-}
 
 // The file name without its extension, and the folder part.
 void SplitName(const std::string& path, std::string* folder, std::string* base) {
@@ -54,7 +49,7 @@ int CabMakeSfxCommand(const ArcCommand& command, ArcReport* report) {
         ArcReportLine(report, "The self-extracting program is missing from the library.");
         return ArcErrorNotSupported;
     }
-    std::string archivePath = FullPath(command.archive), archiveFolder, base;
+    std::string archivePath = ArcFullPath(command.archive), archiveFolder, base;
     SplitName(archivePath, &archiveFolder, &base);
     std::string given = command.destination.empty() ? archiveFolder : command.destination;
     char folder[MAX_PATH];

@@ -56,6 +56,26 @@ void EndCommandOutOfMemory(char* output, DWORD outputSize) {
 
 }  // namespace
 
+const ArcCommandRow* ArcFindCommandRow(const ArcCommandRow* rows, size_t count, char letter) {
+    for (size_t i = 0; i < count; ++i)
+        if (rows[i].letter == letter) return &rows[i];
+    return nullptr;
+}
+
+int ArcRunCommandRow(const ArcCommandRow& row, HWND owner, const ArcCommand& command, ArcReport* report) {
+    if (!row.progressCaption) return row.run(owner, command, report);
+    ArcBeginProgress(owner, row.progressCaption);
+    return ArcEndProgress(row.run(owner, command, report), report);
+}
+
+int ArcRunCommandTable(const ArcCommandRow* rows, size_t count, HWND owner, const ArcCommand& command,
+                       ArcReport* report) {
+    const ArcCommandRow* row = ArcFindCommandRow(rows, count, command.command);
+    if (row) return ArcRunCommandRow(*row, owner, command, report);
+    ArcReportLine(report, "%c: unknown command.", command.command);
+    return ArcErrorCommand;
+}
+
 WORD ArcExportGetVersion(const char* function, WORD version) {
     return Guarded(version, [&] {
         ArcTrace(function, "%s", "");

@@ -56,6 +56,22 @@ int ArcExportParsedCommand(const char* function, HWND owner, const char* command
                            DWORD outputSize, const char* const* secretSwitches, ArcCommandSyntax syntax,
                            const char* noLineMessage, ArcParsedCommandFunction run);
 
+// One command of a library's command function: its letter, its work, and the
+// progress window's caption for a command that extracts or compresses (the
+// window then runs around it; nullptr: none).
+struct ArcCommandRow {
+    char letter;
+    ArcParsedCommandFunction run;
+    const char* progressCaption;
+};
+// The row of `letter` among `count` rows, or nullptr.
+const ArcCommandRow* ArcFindCommandRow(const ArcCommandRow* rows, size_t count, char letter);
+// Runs the row's command, inside the progress window when it has a caption.
+int ArcRunCommandRow(const ArcCommandRow& row, HWND owner, const ArcCommand& command, ArcReport* report);
+// Both: a letter without a row is answered "<letter>: unknown command." (ArcErrorCommand).
+int ArcRunCommandTable(const ArcCommandRow* rows, size_t count, HWND owner, const ArcCommand& command,
+                       ArcReport* report);
+
 // For tests: with the environment variable ARCHIVER_FAIL_ALLOCATION set to a
 // number N, the N-th allocation (from 1) of each exported call fails as if
 // memory had run out. Without it every allocation is an ordinary one.

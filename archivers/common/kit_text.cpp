@@ -117,3 +117,27 @@ bool ArcSameName(const char* a, const char* b) {
         i += 1;
     }
 }
+
+std::string ArcNameKey(const std::string& name) {
+    std::string key;
+    for (size_t i = 0; i < name.size();) {
+        size_t step = ArcCharLength(name.c_str() + i);
+        char c = name[i];
+        if (step == 1 && c == '/') c = '\\';
+        if (step == 1 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        key += c;
+        if (step == 2) key += name[i + 1];
+        i += step;
+    }
+    return key;
+}
+
+std::string ArcLastComponent(const std::string& path) {
+    size_t cut = 0;
+    for (size_t i = 0; i < path.size();) {
+        size_t step = ArcCharLength(path.c_str() + i);
+        if (step == 1 && ArcIsSeparator(path[i])) cut = i + 1;
+        i += step;
+    }
+    return path.substr(cut);
+}

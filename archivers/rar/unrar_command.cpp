@@ -37,9 +37,7 @@ struct UnrarRun {
     ArcFolderTimes folderTimes;  // Set once every member is written.
 };
 
-void NoteError(UnrarRun* run, int code) {
-    if (run->result == ArcOk) run->result = code;
-}
+void NoteError(UnrarRun* run, int code) { ArcNoteError(&run->result, code); }
 
 int OpenCode(RarOpenResult result) {
     switch (result) {

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "archivers/common/exports.h"
-#include "archivers/common/progress_window.h"
 #include "archivers/unlha32/unlha_commands.h"
 
 namespace {
@@ -13,24 +12,26 @@ constexpr WORD UnlhaVersion = 100;
 
 ArcListing* MakeListing(HWND, const char* archivePath) { return UnlhaMakeListing(archivePath); }
 
+int Test(HWND, const ArcCommand& command, ArcReport* report) { return UnlhaTest(command, report); }
+int Extract(HWND, const ArcCommand& command, ArcReport* report) { return UnlhaExtract(command, report); }
+int List(HWND, const ArcCommand& command, ArcReport* report) { return UnlhaList(command, report); }
+int Add(HWND, const ArcCommand& command, ArcReport* report) { return UnlhaAdd(command, report); }
+int Delete(HWND, const ArcCommand& command, ArcReport* report) { return UnlhaDelete(command, report); }
+int MakeSfx(HWND, const ArcCommand& command, ArcReport* report) { return UnlhaMakeSfx(command, report); }
+
+const ArcCommandRow Commands[] = {
+    {'t', Test, nullptr},
+    {'e', Extract, "解凍しています"},
+    {'x', Extract, "解凍しています"},
+    {'l', List, nullptr},
+    {'v', List, nullptr},
+    {'a', Add, "圧縮しています"},
+    {'d', Delete, nullptr},
+    {'s', MakeSfx, nullptr},
+};
+
 int RunCommand(HWND owner, const ArcCommand& command, ArcReport* report) {
-    switch (command.command) {
-        case 't': return UnlhaTest(command, report);
-        case 'e':
-        case 'x':
-            ArcBeginProgress(owner, "解凍しています");
-            return ArcEndProgress(UnlhaExtract(command, report), report);
-        case 'l':
-        case 'v': return UnlhaList(command, report);
-        case 'a':
-            ArcBeginProgress(owner, "圧縮しています");
-            return ArcEndProgress(UnlhaAdd(command, report), report);
-        case 'd': return UnlhaDelete(command, report);
-        case 's': return UnlhaMakeSfx(command, report);
-        default:
-            ArcReportLine(report, "%c: unknown command.", command.command);
-            return ArcErrorCommand;
-    }
+    return ArcRunCommandTable(Commands, sizeof Commands / sizeof Commands[0], owner, command, report);
 }
 
 }  // namespace

@@ -48,19 +48,7 @@ std::string UnlhaDisplayName(const LzhMemberHeader& member) {
 std::string UnlhaMemberName(const LzhMemberHeader& member, std::wstring* wide) {
     // Names are the code page's bytes, or UTF-8 from tools on other systems;
     // the kit decides which.
-    ArcMemberName decoded;
-    ArcDecodeMemberName(member.name, ArcNameMark::None, &decoded);
-    std::string name;
-    const std::string& text = decoded.listing;
-    for (size_t i = 0; i < text.size();) {
-        size_t step = text[i] == '\0' ? 1 : ArcCharLength(text.c_str() + i);
-        if (step == 2) name.append(text, i, 2);
-        else name += text[i] == '\\' ? '/' : text[i];
-        i += step;
-    }
-    if (member.kind == LzhMethodKind::Folder && !name.empty()) name += '/';
-    *wide = decoded.wide;
-    return name;
+    return ArcReportedMemberName(member.name, member.kind == LzhMethodKind::Folder, wide);
 }
 
 int UnlhaOpenForCommand(const ArcCommand& command, LzhArchive* archive, ArcReport* report) {

@@ -48,9 +48,7 @@ struct UnZipRun {
     ArcFolderTimes folderTimes;    // Set once every member is written.
 };
 
-void NoteError(UnZipRun* run, int code) {
-    if (run->result == ArcOk) run->result = code;
-}
+void NoteError(UnZipRun* run, int code) { ArcNoteError(&run->result, code); }
 
 int StatusCode(ZipStatus status) {
     switch (status) {

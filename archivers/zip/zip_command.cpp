@@ -44,12 +44,6 @@ bool ParseSwitches(const ArcCommand& command, ZipOptions* options, ArcReport* re
     return true;
 }
 
-std::string FullPath(const std::string& path) {
-    char full[MAX_PATH * 2];
-    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    return length == 0 || length >= sizeof full ? path : std::string(full);
-}
-
 // Hidden and system files, and everything below a hidden or system folder,
 // stay out unless -S was given.
 std::vector<ArcSourceFile> WithoutHidden(const std::vector<ArcSourceFile>& files) {
@@ -192,7 +186,7 @@ int ZipRunCommand(HWND owner, const char* commandLine, char* output, DWORD outpu
     ArcSourceOptions sourceOptions;
     sourceOptions.recurseFolders = options.recurse;
     sourceOptions.includeFolders = true;
-    sourceOptions.excluded.push_back(FullPath(command.archive));
+    sourceOptions.excluded.push_back(ArcFullPath(command.archive));
     std::vector<ArcSourceFile> files;
     if (!ArcCollectSources(command, sourceOptions, &files, &report)) {
         ArcReportLine(&report, "error: nothing to add");
