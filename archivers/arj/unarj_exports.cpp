@@ -18,12 +18,7 @@ ArcListing* MakeListing(HWND, const char* archivePath) { return UnarjMakeListing
 int List(HWND, const ArcCommand& command, ArcReport* report) { return UnarjList(command, report); }
 
 const ArcCommandRow Commands[] = {
-    {'t', UnarjTest, nullptr},
-    {'e', UnarjExtract, "解凍しています"},
-    {'x', UnarjExtract, "解凍しています"},
-    {'l', List, nullptr},
-    {'v', List, nullptr},
-};
+    {"t", UnarjTest, nullptr}, {"ex", UnarjExtract, "解凍しています"}, {"lv", List, nullptr}};
 
 int RunCommand(HWND owner, const ArcCommand& command, ArcReport* report) {
     // A password on the command line would travel through traces and process

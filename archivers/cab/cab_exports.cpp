@@ -35,11 +35,8 @@ int MakeSfx(HWND, const ArcCommand& command, ArcReport* report) { return CabMake
 
 // By the letter of the command switch.
 const ArcCommandRow Commands[] = {
-    {'t', Test, nullptr},
-    {'x', Extract, "解凍しています"},
-    {'l', List, nullptr},
-    {'a', Add, "圧縮しています"},
-    {'f', MakeSfx, nullptr},
+    {"t", Test, nullptr}, {"x", Extract, "解凍しています"}, {"l", List, nullptr},
+    {"a", Add, "圧縮しています"}, {"f", MakeSfx, nullptr},
 };
 
 int RunCommand(HWND owner, const ArcCommand& command, ArcReport* report) {

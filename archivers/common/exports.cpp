@@ -57,8 +57,9 @@ void EndCommandOutOfMemory(char* output, DWORD outputSize) {
 }  // namespace
 
 const ArcCommandRow* ArcFindCommandRow(const ArcCommandRow* rows, size_t count, char letter) {
+    if (letter == 0) return nullptr;
     for (size_t i = 0; i < count; ++i)
-        if (rows[i].letter == letter) return &rows[i];
+        if (strchr(rows[i].letters, letter)) return &rows[i];
     return nullptr;
 }
 
@@ -145,17 +146,14 @@ int ArcExportParsedCommand(const char* function, HWND owner, const char* command
         [&] {
             ArcTraceCommand(function, owner, commandLine, outputSize, secretSwitches);
             ArcReport report;
-            ArcBeginReport(&report, output, outputSize);
             ArcCommand command;
-            std::string error;
             if (!commandLine && noLineMessage) {
+                ArcBeginReport(&report, output, outputSize);
                 ArcReportLine(&report, "%s", noLineMessage);
                 return static_cast<int>(ArcErrorCommand);
             }
-            if (!ArcParseCommand(commandLine, syntax, &command, &error)) {
-                ArcReportLine(&report, "%s", error.c_str());
+            if (!ArcBeginCommand(commandLine, syntax, "", output, outputSize, &report, &command))
                 return static_cast<int>(ArcErrorCommand);
-            }
             return run(owner, command, &report);
         },
         [&] { EndCommandOutOfMemory(output, outputSize); });

@@ -60,11 +60,11 @@ int ArcExportParsedCommand(const char* function, HWND owner, const char* command
 // progress window's caption for a command that extracts or compresses (the
 // window then runs around it; nullptr: none).
 struct ArcCommandRow {
-    char letter;
+    const char* letters;  // The command letters that name it ("ex": e and x).
     ArcParsedCommandFunction run;
     const char* progressCaption;
 };
-// The row of `letter` among `count` rows, or nullptr.
+// The row of `letter` (not 0) among `count` rows, or nullptr.
 const ArcCommandRow* ArcFindCommandRow(const ArcCommandRow* rows, size_t count, char letter);
 // Runs the row's command, inside the progress window when it has a caption.
 int ArcRunCommandRow(const ArcCommandRow& row, HWND owner, const ArcCommand& command, ArcReport* report);

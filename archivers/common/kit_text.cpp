@@ -141,3 +141,19 @@ std::string ArcLastComponent(const std::string& path) {
     }
     return path.substr(cut);
 }
+
+void ArcSplitPath(const std::string& path, std::string* folder, std::string* stem) {
+    size_t cut = 0, point = std::string::npos;
+    for (size_t i = 0; i < path.size();) {
+        size_t step = ArcCharLength(path.c_str() + i);
+        if (step == 1 && ArcIsSeparator(path[i])) {
+            cut = i + 1;
+            point = std::string::npos;
+        } else if (step == 1 && path[i] == '.') {
+            point = i;
+        }
+        i += step;
+    }
+    *folder = path.substr(0, cut);
+    *stem = path.substr(cut, point == std::string::npos || point == cut ? std::string::npos : point - cut);
+}

@@ -38,3 +38,7 @@ bool ArcSameName(const char* a, const char* b);
 std::string ArcNameKey(const std::string& name);
 // What follows the last separator ("\" or "/") of a name or path.
 std::string ArcLastComponent(const std::string& path);
+// The folder part of a path (up to and with its last separator) and its last
+// component without the extension (from its last "."; a name whose only "."
+// is its first character keeps it).
+void ArcSplitPath(const std::string& path, std::string* folder, std::string* stem);

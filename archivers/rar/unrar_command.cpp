@@ -273,13 +273,10 @@ void FinishRun(UnrarRun* run) {
 int UnrarRunCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize) {
     UnrarRun run;
     run.prompt.owner = owner;
-    ArcBeginReport(&run.report, output, outputSize);
     ArcCommand command;
-    std::string error;
-    if (!ArcParseCommand(commandLine, ArcCommandSyntax::SwitchesOnly, &command, &error)) {
-        ArcReportLine(&run.report, "error: %s", error.c_str());
+    if (!ArcBeginCommand(commandLine, ArcCommandSyntax::SwitchesOnly, "error: ", output, outputSize, &run.report,
+                         &command))
         return ArcErrorCommand;
-    }
     bool test = false, extract = false, keepFolders = true;
     for (const std::string& value : command.switches) {
         if (_stricmp(value.c_str(), "-t") == 0) test = true;

@@ -29,20 +29,11 @@ std::string ProgramPath() {
 
 // "C:\dl\data.exe" proposes "C:\dl\data\".
 std::string ProposedFolder(const std::string& program) {
-    size_t cut = 0, point = std::string::npos;
-    for (size_t i = 0; i < program.size();) {
-        size_t step = ArcCharLength(program.c_str() + i);
-        if (step == 1 && ArcIsSeparator(program[i])) {
-            cut = i + 1;
-            point = std::string::npos;
-        } else if (step == 1 && program[i] == '.') {
-            point = i;
-        }
-        i += step;
-    }
-    std::string name = program.substr(cut, point == std::string::npos ? std::string::npos : point - cut);
-    if (name.empty()) name = "extracted";
-    return program.substr(0, cut) + name + "\\";
+    std::string folder, name;
+    ArcSplitPath(program, &folder, &name);
+    // A name that is only an extension (".exe") leaves nothing to name the folder by.
+    if (name.empty() || (name[0] == '.' && name.find('.', 1) == std::string::npos)) name = "extracted";
+    return folder + name + "\\";
 }
 
 void Browse(HWND dialog) {

@@ -20,14 +20,8 @@ int Delete(HWND, const ArcCommand& command, ArcReport* report) { return UnlhaDel
 int MakeSfx(HWND, const ArcCommand& command, ArcReport* report) { return UnlhaMakeSfx(command, report); }
 
 const ArcCommandRow Commands[] = {
-    {'t', Test, nullptr},
-    {'e', Extract, "解凍しています"},
-    {'x', Extract, "解凍しています"},
-    {'l', List, nullptr},
-    {'v', List, nullptr},
-    {'a', Add, "圧縮しています"},
-    {'d', Delete, nullptr},
-    {'s', MakeSfx, nullptr},
+    {"t", Test, nullptr},       {"ex", Extract, "解凍しています"}, {"lv", List, nullptr},
+    {"a", Add, "圧縮しています"}, {"d", Delete, nullptr},           {"s", MakeSfx, nullptr},
 };
 
 int RunCommand(HWND owner, const ArcCommand& command, ArcReport* report) {

@@ -238,38 +238,13 @@ int UnlhaMakeSfx(const ArcCommand& command, ArcReport* report) {
     LzhArchive archive;
     int result = UnlhaOpenForCommand(command, &archive, report);
     if (result != ArcOk) return result;
-    if (!archive.damage.empty()) {
-        ArcReportLine(report, "The archive is damaged (%s).", archive.damage.c_str());
-        LzhCloseArchiveFile(&archive);
-        return ArcErrorHeaderBroken;
-    }
     std::vector<uint8_t> stub;
-    if (!ArcLoadSfxStub(&stub)) {
+    std::string program;
+    result = ArcBeginSfx(command, archive.damage, &stub, &program, report);
+    if (result != ArcOk) {
         LzhCloseArchiveFile(&archive);
-        ArcReportLine(report, "The self-extracting program is missing from the library.");
-        return ArcErrorNotSupported;
+        return result;
     }
-    // The program: <destination folder><archive name without extension>.exe;
-    // without a destination, beside the archive.
-    std::string archivePath = ArcFullPath(command.archive);
-    std::string base = ArcLastComponent(archivePath);
-    size_t point = std::string::npos;
-    for (size_t i = 0; i < base.size();) {
-        size_t step = ArcCharLength(base.c_str() + i);
-        if (step == 1 && base[i] == '.') point = i;
-        i += step;
-    }
-    if (point != std::string::npos && point > 0) base.erase(point);
-    char folder[MAX_PATH];
-    std::string given = command.destination.empty()
-                            ? archivePath.substr(0, archivePath.size() - ArcLastComponent(archivePath).size())
-                            : command.destination;
-    if (!ArcFullFolderPath(given.c_str(), folder, sizeof folder) || !ArcCreateFoldersFor(folder)) {
-        LzhCloseArchiveFile(&archive);
-        ArcReportLine(report, "%s: the folder cannot be created.", given.c_str());
-        return ArcErrorFileCreate;
-    }
-    std::string program = std::string(folder) + base + ".exe";
     if (program.size() >= MAX_PATH) {
         LzhCloseArchiveFile(&archive);
         ArcReportLine(report, "%s: the path is too long.", program.c_str());

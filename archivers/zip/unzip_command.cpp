@@ -211,13 +211,11 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
 int UnZipRunCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize) {
     UnZipRun run;
     run.owner = owner;
-    ArcBeginReport(&run.report, output, outputSize);
     ArcCommand command;
-    std::string error;
-    if (!ArcParseCommand(commandLine, ArcCommandSyntax::SwitchesOnly, &command, &error)) {
-        ArcReportLine(&run.report, "error: %s", error.c_str());
+    if (!ArcBeginCommand(commandLine, ArcCommandSyntax::SwitchesOnly, "error: ", output, outputSize, &run.report,
+                         &command))
         return ArcErrorCommand;
-    }
+    std::string error;
     bool test = false, keepFolders = true;
     for (const std::string& value : command.switches) {
         if (_stricmp(value.c_str(), "-t") == 0) test = true;

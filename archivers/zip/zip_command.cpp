@@ -166,13 +166,10 @@ int MakeSelfExtracting(const ArcCommand& command, ArcReport* report) {
 
 int ZipRunCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize) {
     ArcReport report;
-    ArcBeginReport(&report, output, outputSize);
     ArcCommand command;
-    std::string error;
-    if (!ArcParseCommand(commandLine, ArcCommandSyntax::SwitchesOnly, &command, &error)) {
-        ArcReportLine(&report, "error: %s", error.c_str());
+    if (!ArcBeginCommand(commandLine, ArcCommandSyntax::SwitchesOnly, "error: ", output, outputSize, &report, &command))
         return ArcErrorCommand;
-    }
+    std::string error;
     ZipOptions options;
     if (!ParseSwitches(command, &options, &report)) return ArcErrorCommand;
     if (options.makeSfx) return MakeSelfExtracting(command, &report);
