@@ -21,18 +21,6 @@ namespace {
 // are given per member before it is passed over.
 const int kPasswordTries = 3;
 
-int ErrorFor(ArjDecodeResult result) {
-    switch (result) {
-        case ArjDecodeResult::Ok: return ArcOk;
-        case ArjDecodeResult::UnknownMethod: return ArcErrorMethod;
-        case ArjDecodeResult::ReadError:
-        case ArjDecodeResult::CorruptData: return ArcErrorDataBroken;
-        case ArjDecodeResult::CrcMismatch: return ArcErrorCrc;
-        case ArjDecodeResult::WriteError: return ArcErrorFileWrite;
-    }
-    return ArcErrorDataBroken;
-}
-
 bool IsFolder(const ArjMember& member) { return member.header.fileType == ArjTypeFolder; }
 bool IsGarbled(const ArjMember& member) { return (member.header.flags & ArjFlagGarbled) != 0; }
 
@@ -219,10 +207,10 @@ int UnarjTest(HWND owner, const ArcCommand& command, ArcReport* report) {
         }
         bool wrongPassword = IsGarbled(member) && MayBeWrongPassword(status);
         ArcReportLine(report, "%s  %s: %s", method, name.c_str(),
-                      wrongPassword ? "wrong password or damaged data" : ArjDecodeResultText(status));
+                      wrongPassword ? "wrong password or damaged data" : ArcDecodeStatusText(status));
         if (status != ArjDecodeResult::Ok) {
             ++failed;
-            ArcNoteError(&result, wrongPassword ? ArcErrorPassword : ErrorFor(status));
+            ArcNoteError(&result, wrongPassword ? ArcErrorPassword : ArcDecodeError(status));
         }
     }
     ArcEndTest(&selection, archive.damage, tested, failed, report, &result);
@@ -323,8 +311,8 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
         if (status != ArjDecodeResult::Ok) {
             bool wrongPassword = IsGarbled(member) && MayBeWrongPassword(status);
             ArcReportLine(report, "%s: %s, not extracted.", name.c_str(),
-                          wrongPassword ? "wrong password or damaged data" : ArjDecodeResultText(status));
-            ArcNoteError(&result, wrongPassword ? ArcErrorPassword : ErrorFor(status));
+                          wrongPassword ? "wrong password or damaged data" : ArcDecodeStatusText(status));
+            ArcNoteError(&result, wrongPassword ? ArcErrorPassword : ArcDecodeError(status));
             continue;
         }
         DWORD attributes = restoreAttributes ? AttributesOf(member) : FILE_ATTRIBUTE_ARCHIVE;
@@ -344,18 +332,14 @@ int UnarjList(const ArcCommand& command, ArcReport* report) {
     ArjArchive archive;
     int result = OpenForCommand(command, &archive, report);
     if (result != ArcOk) return result;
-    ArcMemberSelection selection;
-    ArcBeginSelection(&selection, command);
-    for (const ArjMember& member : archive.members) {
-        std::string name = UnarjDisplayName(member);
-        if (!ArcSelectMember(&selection, name.c_str())) continue;
+    auto line = [&](const ArjMember& member, const std::string& name) {
         char method[8];
         MethodText(member, method, sizeof method);
         ArcReportLine(report, "%10llu %10llu %s%s  %s", static_cast<unsigned long long>(member.originalSize),
                       static_cast<unsigned long long>(member.compressedSize), method, IsGarbled(member) ? "+" : " ",
                       name.c_str());
-    }
-    ArcEndListing(selection, archive.damage, report, &result);
+    };
+    ArcListSelected(archive.members, command, UnarjDisplayName, line, archive.damage, report, &result);
     ArjCloseArchiveFile(&archive);
     return result;
 }

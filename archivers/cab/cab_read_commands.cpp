@@ -218,14 +218,12 @@ int CabListCommand(const ArcCommand& command, ArcReport* report) {
     CabArchive archive;
     int result = CabOpenForCommand(command, &archive, report);
     if (result != ArcOk) return result;
-    ArcMemberSelection selection;
-    ArcBeginSelection(&selection, command);
-    for (const CabMember& member : archive.members) {
-        if (!ArcSelectMember(&selection, member.name.c_str())) continue;
+    auto name = [](const CabMember& member) { return member.name; };
+    auto line = [&](const CabMember& member, const std::string&) {
         ArcReportLine(report, "%10lu %-8s %s", static_cast<unsigned long>(member.size),
                       MemberMethodText(archive, member).c_str(), member.name.c_str());
-    }
-    ArcEndListing(selection, archive.damage, report, &result);
+    };
+    ArcListSelected(archive.members, command, name, line, archive.damage, report, &result);
     CabCloseArchiveFile(&archive);
     return result;
 }

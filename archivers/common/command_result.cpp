@@ -84,3 +84,15 @@ bool ArcCommitMemberFile(ArcOutputFile* output, const FILETIME* modified, DWORD 
     ArcNoteError(result, ArcErrorFileWrite);
     return false;
 }
+
+int ArcDecodeError(ArcDecodeStatus status) {
+    switch (status) {
+        case ArcDecodeStatus::Ok: return ArcOk;
+        case ArcDecodeStatus::UnknownMethod: return ArcErrorMethod;
+        case ArcDecodeStatus::ReadError:
+        case ArcDecodeStatus::CorruptData: return ArcErrorDataBroken;
+        case ArcDecodeStatus::CrcMismatch: return ArcErrorCrc;
+        case ArcDecodeStatus::WriteError: return ArcErrorFileWrite;
+    }
+    return ArcErrorDataBroken;
+}

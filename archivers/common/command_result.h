@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "archivers/common/decode_status.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/report.h"
@@ -31,6 +33,20 @@ void ArcEndExtraction(ArcFolderTimes* folderTimes, const ArcMemberSelection* sel
                       size_t extracted, ArcReport* report, int* result);
 void ArcEndListing(const ArcMemberSelection& selection, const std::string& damage, ArcReport* report, int* result);
 
+// The list command: `writeLine(member, name)` for each member the command
+// selects by its reported name `nameOf(member)`, then the last lines.
+template <typename Member, typename NameOf, typename WriteLine>
+void ArcListSelected(const std::vector<Member>& members, const ArcCommand& command, NameOf nameOf,
+                     WriteLine writeLine, const std::string& damage, ArcReport* report, int* result) {
+    ArcMemberSelection selection;
+    ArcBeginSelection(&selection, command);
+    for (const Member& member : members) {
+        std::string name = nameOf(member);
+        if (ArcSelectMember(&selection, name.c_str())) writeLine(member, name);
+    }
+    ArcEndListing(selection, damage, report, result);
+}
+
 // The destination folder of an extraction as a full path (created when
 // missing) into `destination`; false, reported, when it cannot be made.
 bool ArcMakeDestination(const ArcCommand& command, char* destination, size_t capacity, ArcReport* report);
@@ -45,6 +61,9 @@ bool ArcCreateMemberFile(const std::wstring& path, const std::string& name, ArcO
 // The completely decoded file put in place under its name.
 bool ArcCommitMemberFile(ArcOutputFile* output, const FILETIME* modified, DWORD attributes, const std::string& name,
                          ArcReport* report, int* result);
+
+// The result code of a member whose decoding ended with `status`.
+int ArcDecodeError(ArcDecodeStatus status);
 
 // Decoder outputs: ArcDiscardBytes drops the bytes; ArcWriteToOutput writes
 // them to the ArcOutputFile given as `context`.

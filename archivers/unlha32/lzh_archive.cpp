@@ -146,18 +146,6 @@ LzhDecodeStatus LzhDecodeMember(const LzhArchive& archive, const LzhMemberHeader
     return LzhDecodeStatus::Ok;
 }
 
-const char* LzhDecodeStatusText(LzhDecodeStatus status) {
-    switch (status) {
-        case LzhDecodeStatus::Ok: return "OK";
-        case LzhDecodeStatus::UnknownMethod: return "unsupported compression method";
-        case LzhDecodeStatus::ReadError: return "the compressed data is truncated";
-        case LzhDecodeStatus::CorruptData: return "the compressed data is damaged";
-        case LzhDecodeStatus::CrcMismatch: return "CRC error";
-        case LzhDecodeStatus::WriteError: return "the output cannot be written";
-    }
-    return "error";
-}
-
 bool LzhCopyBytes(HANDLE file, uint64_t offset, uint64_t size, HANDLE output) {
     if (!ArcSeekHandle(file, offset)) return false;
     std::vector<uint8_t> buffer(ReadBufferSize);

@@ -15,18 +15,6 @@
 
 namespace {
 
-int ErrorFor(LzhDecodeStatus status) {
-    switch (status) {
-        case LzhDecodeStatus::Ok: return ArcOk;
-        case LzhDecodeStatus::UnknownMethod: return ArcErrorMethod;
-        case LzhDecodeStatus::ReadError:
-        case LzhDecodeStatus::CorruptData: return ArcErrorDataBroken;
-        case LzhDecodeStatus::CrcMismatch: return ArcErrorCrc;
-        case LzhDecodeStatus::WriteError: return ArcErrorFileWrite;
-    }
-    return ArcErrorDataBroken;
-}
-
 // Links, devices, pipes and sockets of Unix archivers are never created as such.
 bool IsSpecialMember(const LzhMemberHeader& member) {
     if (member.hasUnixMode) {
@@ -78,10 +66,10 @@ int UnlhaTest(const ArcCommand& command, ArcReport* report) {
         if (member.kind == LzhMethodKind::Folder) continue;
         ++tested;
         LzhDecodeStatus status = LzhDecodeMember(archive, member, LzhWriter{ArcDiscardBytes, nullptr});
-        ArcReportLine(report, "%s  %s: %s", member.method, name.c_str(), LzhDecodeStatusText(status));
+        ArcReportLine(report, "%s  %s: %s", member.method, name.c_str(), ArcDecodeStatusText(status));
         if (status != LzhDecodeStatus::Ok) {
             ++failed;
-            ArcNoteError(&result, ErrorFor(status));
+            ArcNoteError(&result, ArcDecodeError(status));
         }
     }
     ArcEndTest(&selection, archive.damage, tested, failed, report, &result);
@@ -148,8 +136,8 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
         LzhDecodeStatus status = LzhDecodeMember(archive, member, LzhWriter{ArcWriteToOutput, &output});
         if (status != LzhDecodeStatus::Ok) {
             ArcDiscardOutputFile(&output);
-            ArcReportLine(report, "%s: %s, not extracted.", name.c_str(), LzhDecodeStatusText(status));
-            ArcNoteError(&result, ErrorFor(status));
+            ArcReportLine(report, "%s: %s, not extracted.", name.c_str(), ArcDecodeStatusText(status));
+            ArcNoteError(&result, ArcDecodeError(status));
             continue;
         }
         DWORD attributes = restoreAttributes ? member.attributes : FILE_ATTRIBUTE_ARCHIVE;
@@ -168,15 +156,11 @@ int UnlhaList(const ArcCommand& command, ArcReport* report) {
     LzhArchive archive;
     int result = UnlhaOpenForCommand(command, &archive, report);
     if (result != ArcOk) return result;
-    ArcMemberSelection selection;
-    ArcBeginSelection(&selection, command);
-    for (const LzhMemberHeader& member : archive.members) {
-        std::string name = UnlhaDisplayName(member);
-        if (!ArcSelectMember(&selection, name.c_str())) continue;
+    auto line = [&](const LzhMemberHeader& member, const std::string& name) {
         ArcReportLine(report, "%10llu %10llu %s  %s", static_cast<unsigned long long>(member.originalSize),
                       static_cast<unsigned long long>(member.compressedSize), member.method, name.c_str());
-    }
-    ArcEndListing(selection, archive.damage, report, &result);
+    };
+    ArcListSelected(archive.members, command, UnlhaDisplayName, line, archive.damage, report, &result);
     LzhCloseArchiveFile(&archive);
     return result;
 }
