@@ -15,10 +15,11 @@ const char* const SecretSwitches[] = {"-g", nullptr};
 
 ArcListing* MakeListing(HWND, const char* archivePath) { return UnarjMakeListing(archivePath); }
 
-int List(HWND, const ArcCommand& command, ArcReport* report) { return UnarjList(command, report); }
-
 const ArcCommandRow Commands[] = {
-    {"t", UnarjTest, nullptr}, {"ex", UnarjExtract, "解凍しています"}, {"lv", List, nullptr}};
+    {"t", nullptr, UnarjTest, nullptr},
+    {"ex", nullptr, UnarjExtract, "解凍しています"},
+    {"lv", UnarjList, nullptr, nullptr},
+};
 
 int RunCommand(HWND owner, const ArcCommand& command, ArcReport* report) {
     // A password on the command line would travel through traces and process
@@ -32,10 +33,7 @@ int RunCommand(HWND owner, const ArcCommand& command, ArcReport* report) {
 
 }  // namespace
 
-extern "C" int WINAPI Unarj(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize) {
-    return ArcExportParsedCommand("Unarj", owner, commandLine, output, outputSize, SecretSwitches,
-                                  ArcCommandSyntax::CommandLetter, nullptr, RunCommand);
-}
+ARC_PARSED_COMMAND_EXPORT(Unarj, SecretSwitches, ArcCommandSyntax::CommandLetter, nullptr, RunCommand)
 
 ARC_VERSION_EXPORT(Unarj, UnarjVersion)
 ARC_ARCHIVE_EXPORTS(Unarj, UnarjCheck, MakeListing)

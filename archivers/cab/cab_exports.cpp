@@ -27,16 +27,13 @@ char CommandOf(const ArcCommand& command) {
     return 0;
 }
 
-int Test(HWND, const ArcCommand& command, ArcReport* report) { return CabTestCommand(command, report); }
-int Extract(HWND, const ArcCommand& command, ArcReport* report) { return CabExtractCommand(command, report); }
-int List(HWND, const ArcCommand& command, ArcReport* report) { return CabListCommand(command, report); }
-int Add(HWND, const ArcCommand& command, ArcReport* report) { return CabAddCommand(command, report); }
-int MakeSfx(HWND, const ArcCommand& command, ArcReport* report) { return CabMakeSfxCommand(command, report); }
-
 // By the letter of the command switch.
 const ArcCommandRow Commands[] = {
-    {"t", Test, nullptr}, {"x", Extract, "解凍しています"}, {"l", List, nullptr},
-    {"a", Add, "圧縮しています"}, {"f", MakeSfx, nullptr},
+    {"t", CabTestCommand, nullptr, nullptr},
+    {"x", CabExtractCommand, nullptr, "解凍しています"},
+    {"l", CabListCommand, nullptr, nullptr},
+    {"a", CabAddCommand, nullptr, "圧縮しています"},
+    {"f", CabMakeSfxCommand, nullptr, nullptr},
 };
 
 int RunCommand(HWND owner, const ArcCommand& command, ArcReport* report) {
@@ -48,10 +45,7 @@ int RunCommand(HWND owner, const ArcCommand& command, ArcReport* report) {
 
 }  // namespace
 
-extern "C" int WINAPI Cab(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize) {
-    return ArcExportParsedCommand("Cab", owner, commandLine, output, outputSize, nullptr,
-                                  ArcCommandSyntax::SwitchesOnly, "No command line.", RunCommand);
-}
+ARC_PARSED_COMMAND_EXPORT(Cab, nullptr, ArcCommandSyntax::SwitchesOnly, "No command line.", RunCommand)
 
 ARC_VERSION_EXPORT(Cab, CabVersion)
 ARC_ARCHIVE_EXPORTS(Cab, CabCheck, MakeListing)

@@ -64,9 +64,10 @@ const ArcCommandRow* ArcFindCommandRow(const ArcCommandRow* rows, size_t count, 
 }
 
 int ArcRunCommandRow(const ArcCommandRow& row, HWND owner, const ArcCommand& command, ArcReport* report) {
-    if (!row.progressCaption) return row.run(owner, command, report);
+    auto run = [&] { return row.runOwned ? row.runOwned(owner, command, report) : row.run(command, report); };
+    if (!row.progressCaption) return run();
     ArcBeginProgress(owner, row.progressCaption);
-    return ArcEndProgress(row.run(owner, command, report), report);
+    return ArcEndProgress(run(), report);
 }
 
 int ArcRunCommandTable(const ArcCommandRow* rows, size_t count, HWND owner, const ArcCommand& command,

@@ -12,16 +12,13 @@ constexpr WORD UnlhaVersion = 100;
 
 ArcListing* MakeListing(HWND, const char* archivePath) { return UnlhaMakeListing(archivePath); }
 
-int Test(HWND, const ArcCommand& command, ArcReport* report) { return UnlhaTest(command, report); }
-int Extract(HWND, const ArcCommand& command, ArcReport* report) { return UnlhaExtract(command, report); }
-int List(HWND, const ArcCommand& command, ArcReport* report) { return UnlhaList(command, report); }
-int Add(HWND, const ArcCommand& command, ArcReport* report) { return UnlhaAdd(command, report); }
-int Delete(HWND, const ArcCommand& command, ArcReport* report) { return UnlhaDelete(command, report); }
-int MakeSfx(HWND, const ArcCommand& command, ArcReport* report) { return UnlhaMakeSfx(command, report); }
-
 const ArcCommandRow Commands[] = {
-    {"t", Test, nullptr},       {"ex", Extract, "解凍しています"}, {"lv", List, nullptr},
-    {"a", Add, "圧縮しています"}, {"d", Delete, nullptr},           {"s", MakeSfx, nullptr},
+    {"t", UnlhaTest, nullptr, nullptr},
+    {"ex", UnlhaExtract, nullptr, "解凍しています"},
+    {"lv", UnlhaList, nullptr, nullptr},
+    {"a", UnlhaAdd, nullptr, "圧縮しています"},
+    {"d", UnlhaDelete, nullptr, nullptr},
+    {"s", UnlhaMakeSfx, nullptr, nullptr},
 };
 
 int RunCommand(HWND owner, const ArcCommand& command, ArcReport* report) {
@@ -30,10 +27,7 @@ int RunCommand(HWND owner, const ArcCommand& command, ArcReport* report) {
 
 }  // namespace
 
-extern "C" int WINAPI Unlha(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize) {
-    return ArcExportParsedCommand("Unlha", owner, commandLine, output, outputSize, nullptr,
-                                  ArcCommandSyntax::CommandLetter, nullptr, RunCommand);
-}
+ARC_PARSED_COMMAND_EXPORT(Unlha, nullptr, ArcCommandSyntax::CommandLetter, nullptr, RunCommand)
 
 ARC_VERSION_EXPORT(Unlha, UnlhaVersion)
 ARC_ARCHIVE_EXPORTS(Unlha, UnlhaCheck, MakeListing)
