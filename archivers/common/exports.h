@@ -90,6 +90,21 @@ void ArcDisarmAllocationFailure();
         return ArcExportCommand(#prefix, owner, commandLine, output, outputSize, secretSwitches, run);           \
     }
 
+// Runs the work of an export that has no kit function above with every C++
+// exception stopped: `failure` is the answer when one was thrown.
+template <typename Result, typename Work>
+Result ArcGuardExport(Result failure, Work work) {
+    ArcArmAllocationFailure();
+    Result result = failure;
+    try {
+        result = work();
+    } catch (...) {
+        result = failure;
+    }
+    ArcDisarmAllocationFailure();
+    return result;
+}
+
 #define ARC_VERSION_EXPORT(prefix, version) \
     extern "C" WORD WINAPI prefix##GetVersion() { return ArcExportGetVersion(#prefix "GetVersion", version); }
 
