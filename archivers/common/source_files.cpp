@@ -330,3 +330,11 @@ bool ArcSourceAttributes(const std::string& path, const std::wstring& widePath, 
     if (!widePath.empty()) return GetFileAttributesExW(widePath.c_str(), GetFileExInfoStandard, data) != 0;
     return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, data) != 0;
 }
+
+std::string ArcFullPath(const std::string& path) {
+    char full[MAX_PATH * 2];
+    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return length == 0 || length >= sizeof full ? path : std::string(full);
+}
+
+bool ArcPathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }

@@ -44,3 +44,8 @@ bool ArcCollectSources(const ArcCommand& command, const ArcSourceOptions& option
 HANDLE ArcOpenSource(const std::string& path, const std::wstring& widePath);
 // Its attributes, size and times by its real name.
 bool ArcSourceAttributes(const std::string& path, const std::wstring& widePath, WIN32_FILE_ATTRIBUTE_DATA* data);
+// The full path of `path` (relative to the current folder), or `path` itself
+// when it has none.
+std::string ArcFullPath(const std::string& path);
+// Whether anything (file or folder) exists at `path`.
+bool ArcPathExists(const char* path);
