@@ -163,12 +163,17 @@ LzhAddStatus LzhWriteMember(LzhFileWriter* writer, const ArcSourceFile& source, 
 
     HANDLE file = ArcOpenSource(source.path, source.widePath);
     if (file == INVALID_HANDLE_VALUE) return LzhAddStatus::SourceError;
-    BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileInformationByHandle(file, &information)) {
-        header.originalSize = (static_cast<uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-        header.modified = information.ftLastWriteTime;
-        header.created = information.ftCreationTime;
-        header.accessed = information.ftLastAccessTime;
+    // The size and times of the open file, which may differ from what the
+    // listing of its folder saw. Asked for one by one: under Wine the
+    // combined GetFileInformationByHandle also looks up the volume's serial
+    // number, which takes longer than packing a small file.
+    LARGE_INTEGER openSize;
+    if (GetFileSizeEx(file, &openSize)) header.originalSize = static_cast<uint64_t>(openSize.QuadPart);
+    FILETIME created, accessed, modified;
+    if (GetFileTime(file, &created, &accessed, &modified)) {
+        header.modified = modified;
+        header.created = created;
+        header.accessed = accessed;
     }
     header.method = "-lh0-";
     std::vector<uint8_t> placeholder = LzhBuildLevel2Header(header);
