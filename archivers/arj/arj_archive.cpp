@@ -3,33 +3,16 @@
 #include <cstring>
 #include <memory>
 
+#include "archivers/common/binary_file.h"
 #include "archivers/common/kit_text.h"
 
 namespace {
 
 constexpr size_t ReadBufferSize = 1 << 18;
 
-bool Seek(HANDLE file, uint64_t offset) {
-    LARGE_INTEGER position;
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != 0;
-}
-
-bool ReadWhole(HANDLE file, void* data, size_t size) {
-    uint8_t* at = static_cast<uint8_t*>(data);
-    while (size > 0) {
-        DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-        DWORD done = 0;
-        if (!ReadFile(file, at, want, &done, nullptr) || done == 0) return false;
-        at += done;
-        size -= done;
-    }
-    return true;
-}
-
 bool ReadVolumeAt(void* context, uint64_t offset, void* data, size_t size) {
     const ArjVolume* volume = static_cast<const ArjVolume*>(context);
-    return Seek(volume->file, offset) && ReadWhole(volume->file, data, size);
+    return ArcReadHandleAt(volume->file, offset, data, size);
 }
 
 ArjSource SourceOf(const ArjVolume& volume) {
@@ -38,16 +21,10 @@ ArjSource SourceOf(const ArjVolume& volume) {
 
 bool OpenVolume(const std::string& path, ArjVolume* volume) {
     volume->path = path;
-    volume->file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (volume->file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(volume->file, &size)) {
-        CloseHandle(volume->file);
-        volume->file = INVALID_HANDLE_VALUE;
-        return false;
-    }
-    volume->size = static_cast<uint64_t>(size.QuadPart);
+    ArcFile file;
+    if (!ArcOpenForReading(&file, path.c_str(), ArcOpenShareWrite | ArcOpenSequential)) return false;
+    volume->file = file.handle;
+    volume->size = file.size;
     return true;
 }
 
@@ -215,45 +192,14 @@ void ArjCloseArchiveFile(ArjArchive* archive) {
 
 namespace {
 
-struct SpanReader {
-    HANDLE file;
-    uint64_t remaining;
-    std::unique_ptr<uint8_t[]> buffer;
-    size_t filled = 0, used = 0;
-};
-
-long ReadSpan(void* context, uint8_t* data, size_t size) {
-    SpanReader* reader = static_cast<SpanReader*>(context);
-    size_t given = 0;
-    while (given < size) {
-        if (reader->used == reader->filled) {
-            if (reader->remaining == 0) break;
-            DWORD want = reader->remaining < ReadBufferSize ? static_cast<DWORD>(reader->remaining)
-                                                            : static_cast<DWORD>(ReadBufferSize);
-            DWORD done = 0;
-            if (!ReadFile(reader->file, reader->buffer.get(), want, &done, nullptr)) return -1;
-            if (done == 0) break;
-            reader->remaining -= done;
-            reader->filled = done;
-            reader->used = 0;
-        }
-        size_t chunk = reader->filled - reader->used;
-        if (chunk > size - given) chunk = size - given;
-        memcpy(data + given, reader->buffer.get() + reader->used, chunk);
-        reader->used += chunk;
-        given += chunk;
-    }
-    if (given > 0x7FFFFFFF) return -1;
-    return static_cast<long>(given);
-}
-
 }  // namespace
 
 ArjDecodeResult ArjDecodePart(const ArjArchive& archive, const ArjPart& part, LzhWriter output,
                               const ArjGarble& garble) {
     const ArjVolume& volume = archive.volumes[part.volume];
-    if (!Seek(volume.file, part.header.dataOffset)) return ArjDecodeResult::ReadError;
-    SpanReader reader{volume.file, part.header.compressedSize, std::unique_ptr<uint8_t[]>(new uint8_t[ReadBufferSize])};
-    return ArjDecodeMember(part.header.method, LzhReader{ReadSpan, &reader}, part.header.compressedSize, output,
+    if (!ArcSeekHandle(volume.file, part.header.dataOffset)) return ArjDecodeResult::ReadError;
+    ArcBufferedInput input;
+    ArcBeginBufferedInput(&input, volume.file, part.header.compressedSize, ReadBufferSize);
+    return ArjDecodeMember(part.header.method, LzhReader{ArcReadBuffered, &input}, part.header.compressedSize, output,
                            part.header.originalSize, part.header.crc, garble);
 }

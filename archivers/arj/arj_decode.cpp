@@ -96,15 +96,3 @@ ArjDecodeResult ArjDecodeMember(uint8_t method, LzhReader input, uint64_t compre
     if (checked.written != originalSize || checked.crc != expectedCrc) return ArjDecodeResult::CrcMismatch;
     return ArjDecodeResult::Ok;
 }
-
-const char* ArjDecodeResultText(ArjDecodeResult result) {
-    switch (result) {
-        case ArjDecodeResult::Ok: return "OK";
-        case ArjDecodeResult::UnknownMethod: return "unsupported compression method";
-        case ArjDecodeResult::ReadError: return "the compressed data is truncated";
-        case ArjDecodeResult::CorruptData: return "the compressed data is damaged";
-        case ArjDecodeResult::CrcMismatch: return "CRC error";
-        case ArjDecodeResult::WriteError: return "the output cannot be written";
-    }
-    return "error";
-}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "archivers/common/decode_status.h"
 #include "archivers/lzh/lzh_codec.h"
 
 // The password of a garbled member: each byte of the data is XORed with the
@@ -16,14 +17,8 @@ struct ArjGarble {
     uint8_t modifier = 0;
 };
 
-enum class ArjDecodeResult {
-    Ok,
-    UnknownMethod,
-    ReadError,     // The input ended early or could not be read.
-    CorruptData,   // The compressed stream is not valid for its method.
-    CrcMismatch,   // Decoded completely, but the CRC-32 differs (also: a wrong password).
-    WriteError,    // The writer refused.
-};
+// The CRC checked is the CRC-32.
+using ArjDecodeResult = ArcDecodeStatus;
 
 // Decodes exactly `compressedSize` input bytes (never reading more) into exactly
 // `originalSize` output bytes and compares their CRC-32 with `expectedCrc`.
@@ -35,4 +30,3 @@ ArjDecodeResult ArjDecodeMember(uint8_t method, LzhReader input, uint64_t compre
 // variable-width code, no Huffman tables.
 LzhResult ArjDecodeFastest(LzhReader input, uint64_t compressedSize, LzhWriter output, uint64_t originalSize);
 
-const char* ArjDecodeResultText(ArjDecodeResult result);

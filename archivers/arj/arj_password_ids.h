@@ -1,6 +1,8 @@
 #pragma once
-// Resource numbers of unarj32j.dll's password dialog (also used by the tests,
-// which answer the dialog through a window hook).
-#define IDD_ARJ_PASSWORD 100
-#define IDC_ARJ_PASSWORD_PROMPT 1001
-#define IDC_ARJ_PASSWORD_EDIT 1002
+// Resource numbers of unarj32j.dll's password dialog (also used by the
+// tests, which answer the dialog through a window hook): the kit's numbers.
+#include "archivers/common/password_dialog_ids.h"
+
+#define IDD_ARJ_PASSWORD ARC_IDD_PASSWORD
+#define IDC_ARJ_PASSWORD_PROMPT ARC_IDC_PASSWORD_PROMPT
+#define IDC_ARJ_PASSWORD_EDIT ARC_IDC_PASSWORD_EDIT

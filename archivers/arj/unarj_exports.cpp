@@ -4,7 +4,6 @@
 
 #include "archivers/arj/unarj_commands.h"
 #include "archivers/common/exports.h"
-#include "archivers/common/progress_window.h"
 
 namespace {
 
@@ -16,6 +15,12 @@ const char* const SecretSwitches[] = {"-g", nullptr};
 
 ArcListing* MakeListing(HWND, const char* archivePath) { return UnarjMakeListing(archivePath); }
 
+const ArcCommandRow Commands[] = {
+    {"t", nullptr, UnarjTest, nullptr},
+    {"ex", nullptr, UnarjExtract, "解凍しています"},
+    {"lv", UnarjList, nullptr, nullptr},
+};
+
 int RunCommand(HWND owner, const ArcCommand& command, ArcReport* report) {
     // A password on the command line would travel through traces and process
     // lists; the library asks for it in its own dialog instead.
@@ -23,26 +28,12 @@ int RunCommand(HWND owner, const ArcCommand& command, ArcReport* report) {
         ArcReportLine(report, "-g: passwords are not taken from the command line; the library asks for them.");
         return ArcErrorNotSupported;
     }
-    switch (command.command) {
-        case 't': return UnarjTest(owner, command, report);
-        case 'e':
-        case 'x':
-            ArcBeginProgress(owner, "解凍しています");
-            return ArcEndProgress(UnarjExtract(owner, command, report), report);
-        case 'l':
-        case 'v': return UnarjList(command, report);
-        default:
-            ArcReportLine(report, "%c: unknown command.", command.command);
-            return ArcErrorCommand;
-    }
+    return ArcRunCommandTable(Commands, sizeof Commands / sizeof Commands[0], owner, command, report);
 }
 
 }  // namespace
 
-extern "C" int WINAPI Unarj(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize) {
-    return ArcExportParsedCommand("Unarj", owner, commandLine, output, outputSize, SecretSwitches,
-                                  ArcCommandSyntax::CommandLetter, nullptr, RunCommand);
-}
+ARC_PARSED_COMMAND_EXPORT(Unarj, SecretSwitches, ArcCommandSyntax::CommandLetter, nullptr, RunCommand)
 
 ARC_VERSION_EXPORT(Unarj, UnarjVersion)
 ARC_ARCHIVE_EXPORTS(Unarj, UnarjCheck, MakeListing)

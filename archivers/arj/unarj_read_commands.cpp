@@ -4,10 +4,12 @@
 
 #include "archivers/arj/arj_password_dialog.h"
 #include "archivers/arj/unarj_commands.h"
+#include "archivers/common/command_result.h"
 #include "archivers/common/dos_time.h"
 #include "archivers/common/kit_text.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/member_name.h"
+#include "archivers/common/member_placement.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/progress_window.h"
 #include "archivers/common/safe_path.h"
@@ -18,29 +20,6 @@ namespace {
 // A wrong password shows only as damaged data or a CRC error; so many tries
 // are given per member before it is passed over.
 const int kPasswordTries = 3;
-
-bool DiscardBytes(void*, const uint8_t*, size_t) { return true; }
-
-bool WriteToOutput(void* context, const uint8_t* data, size_t size) {
-    return ArcWriteOutputFile(static_cast<ArcOutputFile*>(context), data, size);
-}
-
-int ErrorFor(ArjDecodeResult result) {
-    switch (result) {
-        case ArjDecodeResult::Ok: return ArcOk;
-        case ArjDecodeResult::UnknownMethod: return ArcErrorMethod;
-        case ArjDecodeResult::ReadError:
-        case ArjDecodeResult::CorruptData: return ArcErrorDataBroken;
-        case ArjDecodeResult::CrcMismatch: return ArcErrorCrc;
-        case ArjDecodeResult::WriteError: return ArcErrorFileWrite;
-    }
-    return ArcErrorDataBroken;
-}
-
-// Keeps the first error of an operation that goes on after it.
-void Note(int* result, int error) {
-    if (*result == ArcOk) *result = error;
-}
 
 bool IsFolder(const ArjMember& member) { return member.header.fileType == ArjTypeFolder; }
 bool IsGarbled(const ArjMember& member) { return (member.header.flags & ArjFlagGarbled) != 0; }
@@ -98,21 +77,6 @@ bool UnreadableCipher(const ArjArchive& archive, const ArjMember& member) {
     return IsGarbled(member) && archive.main.encryptionVersion >= 2;
 }
 
-void ReportUnmatched(const ArcMemberSelection& selection, ArcReport* report, int* result) {
-    for (size_t i = 0; i < selection.used.size(); ++i) {
-        if (!selection.used[i]) {
-            ArcReportLine(report, "%s: no such member", selection.command->members[i].c_str());
-            Note(result, ArcErrorNoMatch);
-        }
-    }
-}
-
-void ReportDamage(const ArjArchive& archive, ArcReport* report, int* result) {
-    if (archive.damage.empty()) return;
-    ArcReportLine(report, "The archive is damaged: %s.", archive.damage.c_str());
-    Note(result, ArcErrorHeaderBroken);
-}
-
 int OpenForCommand(const ArcCommand& command, ArjArchive* archive, ArcReport* report) {
     switch (ArjOpenArchiveFile(command.archive.c_str(), archive)) {
         case ArjOpenStatus::Ok: return ArcOk;
@@ -139,7 +103,7 @@ struct PasswordState {
     char text[ArjPasswordCapacity] = {};
     bool have = false;
     bool cancelled = false;
-    ~PasswordState() { ArjWipePassword(text, sizeof text); }
+    ~PasswordState() { ArcWipeSecret(text, sizeof text); }
 };
 
 // The garbling for attempt `attempt` (0 first) of a member; false when there
@@ -202,19 +166,7 @@ std::string UnarjDisplayName(const ArjMember& member) {
 std::string UnarjMemberName(const ArjMember& member, std::wstring* wide) {
     // Names are the code page's bytes (ARJ of DOS and Windows), or UTF-8 from
     // ARJ on Linux; the kit decides which.
-    ArcMemberName decoded;
-    ArcDecodeMemberName(member.header.name, ArcNameMark::None, &decoded);
-    std::string name;
-    const std::string& text = decoded.listing;
-    for (size_t i = 0; i < text.size();) {
-        size_t step = text[i] == '\0' ? 1 : ArcCharLength(text.c_str() + i);
-        if (step == 2) name.append(text, i, 2);
-        else name += text[i] == '\\' ? '/' : text[i];
-        i += step;
-    }
-    if (IsFolder(member) && !name.empty() && name.back() != '/') name += '/';
-    *wide = decoded.wide;
-    return name;
+    return ArcReportedMemberName(member.header.name, IsFolder(member), wide);
 }
 
 int UnarjTest(HWND owner, const ArcCommand& command, ArcReport* report) {
@@ -236,37 +188,33 @@ int UnarjTest(HWND owner, const ArcCommand& command, ArcReport* report) {
         if (const char* why = Undecodable(archive, member)) {
             ArcReportLine(report, "%s  %s: %s", method, name.c_str(), why);
             ++failed;
-            Note(&result, UndecodableError(archive, member));
+            ArcNoteError(&result, UndecodableError(archive, member));
             continue;
         }
         ArjDecodeResult status = ArjDecodeResult::Ok;
         ArjGarble garble;
         bool decoded = false;
         for (int attempt = 0; GarbleFor(&password, member, name, attempt, &garble); ++attempt) {
-            status = DecodeAllParts(archive, member, LzhWriter{DiscardBytes, nullptr}, garble);
+            status = DecodeAllParts(archive, member, LzhWriter{ArcDiscardBytes, nullptr}, garble);
             decoded = true;
             if (!IsGarbled(member) || !MayBeWrongPassword(status)) break;
         }
         if (!decoded) {
             ArcReportLine(report, "%s  %s: no password given, not tested", method, name.c_str());
             ++failed;
-            Note(&result, ArcErrorPassword);
+            ArcNoteError(&result, ArcErrorPassword);
             continue;
         }
         bool wrongPassword = IsGarbled(member) && MayBeWrongPassword(status);
         ArcReportLine(report, "%s  %s: %s", method, name.c_str(),
-                      wrongPassword ? "wrong password or damaged data" : ArjDecodeResultText(status));
+                      wrongPassword ? "wrong password or damaged data" : ArcDecodeStatusText(status));
         if (status != ArjDecodeResult::Ok) {
             ++failed;
-            Note(&result, wrongPassword ? ArcErrorPassword : ErrorFor(status));
+            ArcNoteError(&result, wrongPassword ? ArcErrorPassword : ArcDecodeError(status));
         }
     }
-    ReportUnmatched(selection, report, &result);
-    ReportDamage(archive, report, &result);
+    ArcEndTest(&selection, archive.damage, tested, failed, report, &result);
     ArjCloseArchiveFile(&archive);
-    if (result == ArcOk) ArcReportLine(report, "%u members tested, no errors.", static_cast<unsigned>(tested));
-    else ArcReportLine(report, "%u members tested, %u with errors.", static_cast<unsigned>(tested),
-                       static_cast<unsigned>(failed));
     return result;
 }
 
@@ -293,16 +241,19 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
     ArcBeginSelection(&selection, command);
     PasswordState password;
     password.owner = owner;
-    size_t extracted = 0, unnamed = 0;
+    size_t extracted = 0;
     ArcFolderTimes folderTimes;  // Set once every member is written.
-    const char* destination = command.destination.c_str();
+    ArcPlacement placement;
+    placement.destination = command.destination.c_str();
+    placement.keepFolders = keepFolders;
+    placement.substituteIsUnsafe = true;
     for (const ArjMember& member : archive.members) {
         std::wstring wideName;
         std::string name = UnarjMemberName(member, &wideName);
         if (!ArcSelectMember(&selection, name.c_str())) continue;
         if (member.header.fileType == ArjTypeUnixSpecial) {
             ArcReportLine(report, "%s: a link or device entry, skipped.", name.c_str());
-            Note(&result, ArcErrorSkippedMember);
+            ArcNoteError(&result, ArcErrorSkippedMember);
             continue;
         }
         if (IsFolder(member) && !keepFolders) continue;
@@ -313,46 +264,20 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
         // Written under the real name through the wide calls, so that a name the
         // ANSI code page cannot spell is still extracted.
         std::wstring path;
-        unsigned fixes = 0;
-        ArcPathStatus pathStatus = ArcMakeOutputPathW(destination, wideName, keepFolders, &path, &fixes);
-        if (pathStatus == ArcPathStatus::Empty) {
-            if (IsFolder(member)) continue;  // The destination itself.
-            std::wstring substitute = ArcSubstituteName(++unnamed);
-            pathStatus = ArcMakeOutputPathW(destination, substitute, false, &path, &fixes);
-            ArcReportLine(report, "\"%s\" has no usable name: extracted as %s.", name.c_str(),
-                          ArcReportName(substitute).c_str());
-            Note(&result, ArcErrorUnsafeName);
-        }
-        if (pathStatus != ArcPathStatus::Ok) {
-            ArcReportLine(report, "%s: %s, skipped.", name.c_str(),
-                          pathStatus == ArcPathStatus::TooLong ? "the output path would be too long"
-                                                               : "the name leaves no safe path");
-            Note(&result, pathStatus == ArcPathStatus::TooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
-            continue;
-        }
-        if (fixes != 0) {
-            ArcReportLine(report, "%s: written as %s (%s).", name.c_str(), ArcReportName(path).c_str(),
-                          ArcDescribeFixes(fixes).c_str());
-            if (fixes & ArcHostileNameFixes) Note(&result, ArcErrorUnsafeName);
-        }
+        if (!ArcPlaceMember(&placement, wideName, name, IsFolder(member), &path, report, &result)) continue;
 
         if (IsFolder(member)) {
-            if (!ArcCreateFoldersForW(path + L"\\")) {
-                ArcReportLine(report, "%s: the folder cannot be created.", name.c_str());
-                Note(&result, ArcErrorFileCreate);
-            } else if (hasTime) {
-                ArcRememberFolderTime(&folderTimes, path, modified);
-            }
+            ArcMakeMemberFolder(path, name, hasTime ? &modified : nullptr, &folderTimes, report, &result);
             continue;
         }
         if (const char* why = Undecodable(archive, member)) {
             ArcReportLine(report, "%s: %s, not extracted.", name.c_str(), why);
-            Note(&result, UndecodableError(archive, member));
+            ArcNoteError(&result, UndecodableError(archive, member));
             continue;
         }
         if (!ArcCreateFoldersForW(path)) {
             ArcReportLine(report, "%s: the file cannot be created.", name.c_str());
-            Note(&result, ArcErrorFileCreate);
+            ArcNoteError(&result, ArcErrorFileCreate);
             continue;
         }
         // Each attempt writes a temporary file of its own; only a member that
@@ -368,45 +293,38 @@ int UnarjExtract(HWND owner, const ArcCommand& given, ArcReport* report) {
                 break;
             }
             decoded = true;
-            status = DecodeAllParts(archive, member, LzhWriter{WriteToOutput, &output}, garble);
+            status = DecodeAllParts(archive, member, LzhWriter{ArcWriteToOutput, &output}, garble);
             if (status == ArjDecodeResult::Ok) break;
             ArcDiscardOutputFile(&output);
             if (!IsGarbled(member) || !MayBeWrongPassword(status)) break;
         }
         if (!created) {
             ArcReportLine(report, "%s: the file cannot be created.", name.c_str());
-            Note(&result, ArcErrorFileCreate);
+            ArcNoteError(&result, ArcErrorFileCreate);
             continue;
         }
         if (!decoded) {
             ArcReportLine(report, "%s: no password given, not extracted.", name.c_str());
-            Note(&result, ArcErrorPassword);
+            ArcNoteError(&result, ArcErrorPassword);
             continue;
         }
         if (status != ArjDecodeResult::Ok) {
             bool wrongPassword = IsGarbled(member) && MayBeWrongPassword(status);
             ArcReportLine(report, "%s: %s, not extracted.", name.c_str(),
-                          wrongPassword ? "wrong password or damaged data" : ArjDecodeResultText(status));
-            Note(&result, wrongPassword ? ArcErrorPassword : ErrorFor(status));
+                          wrongPassword ? "wrong password or damaged data" : ArcDecodeStatusText(status));
+            ArcNoteError(&result, wrongPassword ? ArcErrorPassword : ArcDecodeError(status));
             continue;
         }
         DWORD attributes = restoreAttributes ? AttributesOf(member) : FILE_ATTRIBUTE_ARCHIVE;
         if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
-        if (!ArcCommitOutputFile(&output, hasTime ? &modified : nullptr, attributes)) {
-            ArcReportLine(report, "%s: the file cannot be written.", name.c_str());
-            Note(&result, ArcErrorFileWrite);
-            continue;
-        }
+        if (!ArcCommitMemberFile(&output, hasTime ? &modified : nullptr, attributes, name, report, &result)) continue;
         ++extracted;
         char method[8];
         MethodText(member, method, sizeof method);
         ArcReportLine(report, "%s  %s", method, name.c_str());
     }
-    if (ArcRestoreFolderTimes(&folderTimes) > 0) ArcReportLine(report, "The time of some folders could not be set.");
-    ReportUnmatched(selection, report, &result);
-    ReportDamage(archive, report, &result);
+    ArcEndExtraction(&folderTimes, &selection, archive.damage, extracted, report, &result);
     ArjCloseArchiveFile(&archive);
-    ArcReportLine(report, "%u files extracted.", static_cast<unsigned>(extracted));
     return result;
 }
 
@@ -414,19 +332,14 @@ int UnarjList(const ArcCommand& command, ArcReport* report) {
     ArjArchive archive;
     int result = OpenForCommand(command, &archive, report);
     if (result != ArcOk) return result;
-    ArcMemberSelection selection;
-    ArcBeginSelection(&selection, command);
-    for (const ArjMember& member : archive.members) {
-        std::string name = UnarjDisplayName(member);
-        if (!ArcSelectMember(&selection, name.c_str())) continue;
+    auto line = [&](const ArjMember& member, const std::string& name) {
         char method[8];
         MethodText(member, method, sizeof method);
         ArcReportLine(report, "%10llu %10llu %s%s  %s", static_cast<unsigned long long>(member.originalSize),
                       static_cast<unsigned long long>(member.compressedSize), method, IsGarbled(member) ? "+" : " ",
                       name.c_str());
-    }
-    ReportUnmatched(selection, report, &result);
-    ReportDamage(archive, report, &result);
+    };
+    ArcListSelected(archive.members, command, UnarjDisplayName, line, archive.damage, report, &result);
     ArjCloseArchiveFile(&archive);
     return result;
 }
@@ -440,7 +353,7 @@ bool UnarjCheck(const char* path, int mode) {
             if (IsFolder(member) || member.header.fileType == ArjTypeUnixSpecial) continue;
             if (IsGarbled(member)) continue;  // Needs a password, which a check never asks.
             if (Undecodable(archive, member) ||
-                DecodeAllParts(archive, member, LzhWriter{DiscardBytes, nullptr}, ArjGarble()) != ArjDecodeResult::Ok) {
+                DecodeAllParts(archive, member, LzhWriter{ArcDiscardBytes, nullptr}, ArjGarble()) != ArjDecodeResult::Ok) {
                 sound = false;
                 break;
             }

@@ -237,15 +237,7 @@ void ReadBlocks(CabArchive* archive, uint32_t volumeIndex, const RawFolder& raw,
     }
 }
 
-std::string FolderOf(const std::string& path) {
-    size_t cut = 0;
-    for (size_t i = 0; i < path.size();) {
-        size_t step = ArcCharLength(path.c_str() + i);
-        if (step == 1 && ArcIsSeparator(path[i])) cut = i + 1;
-        i += step;
-    }
-    return path.substr(0, cut);
-}
+std::string FolderOf(const std::string& path) { return path.substr(0, path.size() - ArcLastComponent(path).size()); }
 
 bool Continues(uint16_t folderIndex) {
     return folderIndex == CabFolderContinuedFromPrevious || folderIndex == CabFolderContinuedBoth;

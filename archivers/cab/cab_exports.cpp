@@ -8,7 +8,6 @@
 
 #include "archivers/cab/cab_commands.h"
 #include "archivers/common/exports.h"
-#include "archivers/common/progress_window.h"
 
 namespace {
 
@@ -28,29 +27,25 @@ char CommandOf(const ArcCommand& command) {
     return 0;
 }
 
+// By the letter of the command switch.
+const ArcCommandRow Commands[] = {
+    {"t", CabTestCommand, nullptr, nullptr},
+    {"x", CabExtractCommand, nullptr, "解凍しています"},
+    {"l", CabListCommand, nullptr, nullptr},
+    {"a", CabAddCommand, nullptr, "圧縮しています"},
+    {"f", CabMakeSfxCommand, nullptr, nullptr},
+};
+
 int RunCommand(HWND owner, const ArcCommand& command, ArcReport* report) {
-    switch (CommandOf(command)) {
-        case 't': return CabTestCommand(command, report);
-        case 'x':
-            ArcBeginProgress(owner, "解凍しています");
-            return ArcEndProgress(CabExtractCommand(command, report), report);
-        case 'l': return CabListCommand(command, report);
-        case 'a':
-            ArcBeginProgress(owner, "圧縮しています");
-            return ArcEndProgress(CabAddCommand(command, report), report);
-        case 'f': return CabMakeSfxCommand(command, report);
-        default:
-            ArcReportLine(report, "No command switch (-t, -x, -l, -a or -f).");
-            return ArcErrorCommand;
-    }
+    const ArcCommandRow* row = ArcFindCommandRow(Commands, sizeof Commands / sizeof Commands[0], CommandOf(command));
+    if (row) return ArcRunCommandRow(*row, owner, command, report);
+    ArcReportLine(report, "No command switch (-t, -x, -l, -a or -f).");
+    return ArcErrorCommand;
 }
 
 }  // namespace
 
-extern "C" int WINAPI Cab(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize) {
-    return ArcExportParsedCommand("Cab", owner, commandLine, output, outputSize, nullptr,
-                                  ArcCommandSyntax::SwitchesOnly, "No command line.", RunCommand);
-}
+ARC_PARSED_COMMAND_EXPORT(Cab, nullptr, ArcCommandSyntax::SwitchesOnly, "No command line.", RunCommand)
 
 ARC_VERSION_EXPORT(Cab, CabVersion)
 ARC_ARCHIVE_EXPORTS(Cab, CabCheck, MakeListing)

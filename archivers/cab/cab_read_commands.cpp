@@ -7,9 +7,11 @@
 #include "archivers/cab/cab_commands.h"
 #include "archivers/cab/cab_format.h"
 #include "archivers/cab/cab_member_stream.h"
+#include "archivers/common/command_result.h"
 #include "archivers/common/dos_time.h"
 #include "archivers/common/kit_text.h"
 #include "archivers/common/member_match.h"
+#include "archivers/common/member_placement.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/progress_window.h"
 #include "archivers/common/safe_path.h"
@@ -34,25 +36,6 @@ int ErrorFor(CabDecodeStatus status) {
     return ArcErrorDataBroken;
 }
 
-void Note(int* result, int error) {
-    if (*result == ArcOk) *result = error;
-}
-
-void ReportUnmatched(const ArcMemberSelection& selection, ArcReport* report, int* result) {
-    for (size_t i = 0; i < selection.used.size(); ++i) {
-        if (!selection.used[i]) {
-            ArcReportLine(report, "%s: no such member", selection.command->members[i].c_str());
-            Note(result, ArcErrorNoMatch);
-        }
-    }
-}
-
-void ReportDamage(const CabArchive& archive, ArcReport* report, int* result) {
-    if (archive.damage.empty()) return;
-    ArcReportLine(report, "The archive is damaged: %s.", archive.damage.c_str());
-    Note(result, ArcErrorHeaderBroken);
-}
-
 // The members the command names, in archive order; unreadable ones get a
 // report line and an error.
 std::vector<size_t> SelectMembers(const CabArchive& archive, const ArcCommand& command, ArcReport* report,
@@ -65,12 +48,12 @@ std::vector<size_t> SelectMembers(const CabArchive& archive, const ArcCommand& c
         if (!ArcSelectMember(&selection, member.name.c_str())) continue;
         if (!member.unreadable.empty()) {
             ArcReportLine(report, "%s: %s, skipped.", member.name.c_str(), member.unreadable.c_str());
-            Note(result, member.nameTooLong ? ArcErrorNameTooLong : ArcErrorDataBroken);
+            ArcNoteError(result, member.nameTooLong ? ArcErrorNameTooLong : ArcErrorDataBroken);
             continue;
         }
         wanted.push_back(i);
     }
-    ReportUnmatched(selection, report, result);
+    ArcReportUnmatched(selection, report, result);
     return wanted;
 }
 
@@ -92,7 +75,7 @@ void TestEnd(void* context, size_t index, CabDecodeStatus status) {
     ++state->tested;
     if (status != CabDecodeStatus::Ok) {
         ++state->failed;
-        Note(state->result, ErrorFor(status));
+        ArcNoteError(state->result, ErrorFor(status));
     }
 }
 
@@ -101,14 +84,12 @@ struct ExtractState {
     CabArchive* archive;
     ArcReport* report;
     int* result;
-    const char* destination;
-    bool keepFolders;
+    ArcPlacement placement;
     // One open file per member being written (members of one folder normally
     // follow each other; a damaged cabinet may let their ranges overlap).
     std::map<size_t, ArcOutputFile> outputs;
     std::set<size_t> writeFailed;
     size_t extracted = 0;
-    size_t unnamed = 0;  // Members given a substitute name so far.
 };
 
 bool ExtractBegin(void* context, size_t index) {
@@ -118,34 +99,12 @@ bool ExtractBegin(void* context, size_t index) {
     // Written under the real name through the wide calls, so that a name the
     // ANSI code page cannot spell is still extracted.
     std::wstring path;
-    unsigned fixes = 0;
-    ArcPathStatus pathStatus = ArcMakeOutputPathW(state->destination, member.wideName, state->keepFolders, &path, &fixes);
-    if (pathStatus == ArcPathStatus::Empty) {
-        std::wstring substitute = ArcSubstituteName(++state->unnamed);
-        pathStatus = ArcMakeOutputPathW(state->destination, substitute, false, &path, &fixes);
-        ArcReportLine(state->report, "\"%s\" has no usable name: extracted as %s.", member.name.c_str(),
-                      ArcReportName(substitute).c_str());
-    }
-    if (pathStatus != ArcPathStatus::Ok) {
-        bool tooLong = pathStatus == ArcPathStatus::TooLong;
-        ArcReportLine(state->report, "%s: %s, skipped.", member.name.c_str(),
-                      tooLong ? "the output path would be too long" : "the name leaves no safe path");
-        Note(state->result, tooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
+    if (!ArcPlaceMember(&state->placement, member.wideName, member.name, false, &path, state->report, state->result))
         return false;
-    }
-    if (fixes != 0) {
-        ArcReportLine(state->report, "%s: written as %s (%s).", member.name.c_str(), ArcReportName(path).c_str(),
-                      ArcDescribeFixes(fixes).c_str());
-        if (fixes & ArcHostileNameFixes) Note(state->result, ArcErrorUnsafeName);
-    }
     ArcOutputFile& output = state->outputs[index];
-    if (!ArcCreateFoldersForW(path) || !ArcCreateOutputFileW(path, &output)) {
-        state->outputs.erase(index);
-        ArcReportLine(state->report, "%s: the file cannot be created.", member.name.c_str());
-        Note(state->result, ArcErrorFileCreate);
-        return false;
-    }
-    return true;
+    if (ArcCreateMemberFile(path, member.name, &output, state->report, state->result)) return true;
+    state->outputs.erase(index);
+    return false;
 }
 
 void ExtractWrite(void* context, size_t index, const uint8_t* data, size_t size) {
@@ -165,15 +124,20 @@ void ExtractEnd(void* context, size_t index, CabDecodeStatus status) {
     if (status != CabDecodeStatus::Ok) {
         ArcDiscardOutputFile(&output);
         ArcReportLine(state->report, "%s: %s, not extracted.", member.name.c_str(), CabDecodeStatusText(status));
-        Note(state->result, ErrorFor(status));
+        ArcNoteError(state->result, ErrorFor(status));
         return;
     }
     FILETIME modified;
     bool haveTime = ArcDosToFileTime(member.date, member.time, &modified);
-    if (state->writeFailed.count(index) || !ArcCommitOutputFile(&output, haveTime ? &modified : nullptr, FILE_ATTRIBUTE_ARCHIVE)) {
+    if (state->writeFailed.count(index)) {
         ArcDiscardOutputFile(&output);
         ArcReportLine(state->report, "%s: the file cannot be written.", member.name.c_str());
-        Note(state->result, ArcErrorFileWrite);
+        ArcNoteError(state->result, ArcErrorFileWrite);
+        return;
+    }
+    if (!ArcCommitMemberFile(&output, haveTime ? &modified : nullptr, FILE_ATTRIBUTE_ARCHIVE, member.name,
+                             state->report, state->result)) {
+        ArcDiscardOutputFile(&output);
         return;
     }
     ++state->extracted;
@@ -223,11 +187,8 @@ int CabTestCommand(const ArcCommand& command, ArcReport* report) {
     std::vector<size_t> wanted = SelectMembers(archive, command, report, &result);
     TestState state{&archive, report, &result};
     CabDeliverMembers(&archive, wanted, CabMemberSink{&state, TestBegin, TestWrite, TestEnd});
-    ReportDamage(archive, report, &result);
+    ArcEndTest(nullptr, archive.damage, state.tested, state.failed, report, &result);
     CabCloseArchiveFile(&archive);
-    if (result == ArcOk) ArcReportLine(report, "%u members tested, no errors.", static_cast<unsigned>(state.tested));
-    else ArcReportLine(report, "%u members tested, %u with errors.", static_cast<unsigned>(state.tested),
-                       static_cast<unsigned>(state.failed));
     return result;
 }
 
@@ -238,19 +199,18 @@ int CabExtractCommand(const ArcCommand& given, ArcReport* report) {
     int result = CabOpenForCommand(command, &archive, report);
     if (result != ArcOk) return result;
     char destination[MAX_PATH];
-    if (!ArcFullFolderPath(command.destination.c_str(), destination, sizeof destination) ||
-        !ArcCreateFoldersFor(destination)) {
-        ArcReportLine(report, "%s: the destination folder cannot be created.", command.destination.c_str());
+    if (!ArcMakeDestination(command, destination, sizeof destination, report)) {
         CabCloseArchiveFile(&archive);
         return ArcErrorFileCreate;
     }
     std::vector<size_t> wanted = SelectMembers(archive, command, report, &result);
-    ExtractState state{&archive, report, &result, destination, !ArcHasSwitch(command, "-j")};
+    ExtractState state{&archive, report, &result};
+    state.placement.destination = destination;
+    state.placement.keepFolders = !ArcHasSwitch(command, "-j");
     ArcSetProgressTotal(wanted.size());
     CabDeliverMembers(&archive, wanted, CabMemberSink{&state, ExtractBegin, ExtractWrite, ExtractEnd});
-    ReportDamage(archive, report, &result);
+    ArcEndExtraction(nullptr, nullptr, archive.damage, state.extracted, report, &result);
     CabCloseArchiveFile(&archive);
-    ArcReportLine(report, "%u files extracted.", static_cast<unsigned>(state.extracted));
     return result;
 }
 
@@ -258,15 +218,12 @@ int CabListCommand(const ArcCommand& command, ArcReport* report) {
     CabArchive archive;
     int result = CabOpenForCommand(command, &archive, report);
     if (result != ArcOk) return result;
-    ArcMemberSelection selection;
-    ArcBeginSelection(&selection, command);
-    for (const CabMember& member : archive.members) {
-        if (!ArcSelectMember(&selection, member.name.c_str())) continue;
+    auto name = [](const CabMember& member) { return member.name; };
+    auto line = [&](const CabMember& member, const std::string&) {
         ArcReportLine(report, "%10lu %-8s %s", static_cast<unsigned long>(member.size),
                       MemberMethodText(archive, member).c_str(), member.name.c_str());
-    }
-    ReportUnmatched(selection, report, &result);
-    ReportDamage(archive, report, &result);
+    };
+    ArcListSelected(archive.members, command, name, line, archive.damage, report, &result);
     CabCloseArchiveFile(&archive);
     return result;
 }

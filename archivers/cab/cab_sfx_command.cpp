@@ -7,63 +7,23 @@
 #include <algorithm>
 
 #include "archivers/cab/cab_commands.h"
-#include "archivers/cab/cab_sfx_stub.h"
+#include "archivers/common/source_files.h"
+#include "archivers/common/sfx_stub.h"
 #include "archivers/common/kit_text.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/safe_path.h"
-
-namespace {
-
-std::string FullPath(const std::string& path) {
-    char full[MAX_PATH * 2];
-    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    return length == 0 || length >= sizeof full ? path : std::string(full);
-}
-
-// The file name without its extension, and the folder part.
-void SplitName(const std::string& path, std::string* folder, std::string* base) {
-    size_t cut = 0, point = std::string::npos;
-    for (size_t i = 0; i < path.size();) {
-        size_t step = ArcCharLength(path.c_str() + i);
-        if (step == 1 && ArcIsSeparator(path[i])) {
-            cut = i + 1;
-            point = std::string::npos;
-        } else if (step == 1 && path[i] == '.') {
-            point = i;
-        }
-        i += step;
-    }
-    *folder = path.substr(0, cut);
-    *base = path.substr(cut, point == std::string::npos || point == cut ? std::string::npos : point - cut);
-}
-
-}  // namespace
 
 int CabMakeSfxCommand(const ArcCommand& command, ArcReport* report) {
     CabArchive archive;
     int result = CabOpenForCommand(command, &archive, report);
     if (result != ArcOk) return result;
-    if (!archive.damage.empty()) {
-        ArcReportLine(report, "The archive is damaged (%s).", archive.damage.c_str());
-        CabCloseArchiveFile(&archive);
-        return ArcErrorHeaderBroken;
-    }
     std::vector<uint8_t> stub;
-    if (!CabLoadSfxStub(&stub)) {
+    std::string program;
+    result = ArcBeginSfx(command, archive.damage, &stub, &program, report);
+    if (result != ArcOk) {
         CabCloseArchiveFile(&archive);
-        ArcReportLine(report, "The self-extracting program is missing from the library.");
-        return ArcErrorNotSupported;
+        return result;
     }
-    std::string archivePath = FullPath(command.archive), archiveFolder, base;
-    SplitName(archivePath, &archiveFolder, &base);
-    std::string given = command.destination.empty() ? archiveFolder : command.destination;
-    char folder[MAX_PATH];
-    if (!ArcFullFolderPath(given.c_str(), folder, sizeof folder) || !ArcCreateFoldersFor(folder)) {
-        CabCloseArchiveFile(&archive);
-        ArcReportLine(report, "%s: the folder cannot be created.", given.c_str());
-        return ArcErrorFileCreate;
-    }
-    std::string program = std::string(folder) + base + ".exe";
     char temporary[MAX_PATH];
     ArcFile out;
     if (program.size() >= MAX_PATH || !ArcMakeTemporaryBeside(program.c_str(), temporary, sizeof temporary) ||

@@ -23,29 +23,6 @@ namespace {
 // Largest file a cabinet folder can hold.
 constexpr uint64_t LargestFile = 0x7FFF0000u;
 
-bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
-
-std::string FullPath(const std::string& path) {
-    char full[MAX_PATH * 2];
-    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    return length == 0 || length >= sizeof full ? path : std::string(full);
-}
-
-// The name folded for comparing: "\" for "/", ASCII letters in lower case.
-std::string NameKey(const std::string& name) {
-    std::string key;
-    for (size_t i = 0; i < name.size();) {
-        size_t step = ArcCharLength(name.c_str() + i);
-        char c = name[i];
-        if (step == 1 && c == '/') c = '\\';
-        if (step == 1 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        key += c;
-        if (step == 2) key += name[i + 1];
-        i += step;
-    }
-    return key;
-}
-
 // "-ms", "-mz", "-ml", "-ml:NN", "-ml[:NN]" (the brackets as callers write them).
 bool ParseMethod(const ArcCommand& command, uint16_t* type, ArcReport* report) {
     *type = CabCompressionMszip;
@@ -143,13 +120,13 @@ int CabAddCommand(const ArcCommand& command, ArcReport* report) {
         !ParseVolumeSize(command, &options.volumeLimit, report))
         return ArcErrorCommand;
     bool recurse = ArcHasSwitch(command, "-r");
-    std::string archivePath = FullPath(command.archive);
+    std::string archivePath = ArcFullPath(command.archive);
 
     // Members of an existing cabinet are kept.
     std::vector<CabSource> kept;
     ArcFile keptFile;
     char keptPath[MAX_PATH] = {};
-    if (FileExists(archivePath.c_str())) {
+    if (ArcPathExists(archivePath.c_str())) {
         CabArchive old;
         int opened = CabOpenForCommand(command, &old, report);
         if (opened != ArcOk) return opened;
@@ -216,7 +193,7 @@ int CabAddCommand(const ArcCommand& command, ArcReport* report) {
             if (result == ArcOk) result = ArcErrorOutOfMemory;
             continue;
         }
-        if (!seen.insert(NameKey(file.archiveName)).second) continue;
+        if (!seen.insert(ArcNameKey(file.archiveName)).second) continue;
         CabSource source;
         source.path = file.path;
         source.name = file.archiveName;
@@ -239,15 +216,15 @@ int CabAddCommand(const ArcCommand& command, ArcReport* report) {
     std::vector<CabSource> sources;
     std::set<std::string> placed;
     for (const CabSource& old : kept) {
-        std::string key = NameKey(old.name);
+        std::string key = ArcNameKey(old.name);
         const CabSource* replacement = nullptr;
         for (const CabSource& source : added)
-            if (NameKey(source.name) == key) replacement = &source;
+            if (ArcNameKey(source.name) == key) replacement = &source;
         if (replacement && placed.insert(key).second) sources.push_back(*replacement);
         else if (!replacement) sources.push_back(old);
     }
     for (const CabSource& source : added)
-        if (!placed.count(NameKey(source.name))) sources.push_back(source);
+        if (!placed.count(ArcNameKey(source.name))) sources.push_back(source);
 
     options.keptData = keptPath[0] ? &keptFile : nullptr;
     std::vector<std::string> volumes;

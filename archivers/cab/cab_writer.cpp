@@ -77,16 +77,6 @@ struct Writer {
     }
 };
 
-std::string LastComponent(const std::string& path) {
-    size_t cut = 0;
-    for (size_t i = 0; i < path.size();) {
-        size_t step = ArcCharLength(path.c_str() + i);
-        if (step == 1 && ArcIsSeparator(path[i])) cut = i + 1;
-        i += step;
-    }
-    return path.substr(cut);
-}
-
 // A file still being read reaches past everything written so far.
 uint64_t EndOf(const Placed& file) { return file.finished ? file.end : UINT64_MAX; }
 
@@ -104,8 +94,8 @@ uint32_t FolderOf(const Writer& w, uint64_t position) {
 
 size_t NamesSize(const Writer& w, size_t index, bool withNext) {
     size_t size = 0;
-    if (index > 0) size += LastComponent(w.cabinets[index - 1].finalPath).size() + 2;
-    if (withNext) size += LastComponent(CabVolumePath(w.cabinets[0].finalPath, index + 1)).size() + 2;
+    if (index > 0) size += ArcLastComponent(w.cabinets[index - 1].finalPath).size() + 2;
+    if (withNext) size += ArcLastComponent(CabVolumePath(w.cabinets[0].finalPath, index + 1)).size() + 2;
     return size;
 }
 
@@ -145,13 +135,13 @@ bool CloseCabinet(Writer* w, uint64_t end, bool last) {
     if (index > 0) flags |= CabFlagPreviousCabinet;
     if (!last) flags |= CabFlagNextCabinet;
     if (index > 0) {
-        std::string previous = LastComponent(w->cabinets[index - 1].finalPath);
+        std::string previous = ArcLastComponent(w->cabinets[index - 1].finalPath);
         head.insert(head.end(), previous.begin(), previous.end());
         head.push_back(0);
         head.push_back(0);  // No disk name.
     }
     if (!last) {
-        std::string next = LastComponent(CabVolumePath(w->cabinets[0].finalPath, index + 1));
+        std::string next = ArcLastComponent(CabVolumePath(w->cabinets[0].finalPath, index + 1));
         head.insert(head.end(), next.begin(), next.end());
         head.push_back(0);
         head.push_back(0);
@@ -362,7 +352,7 @@ void DiscardTemporaries(Writer* w) {
 
 std::string CabVolumePath(const std::string& archivePath, size_t index) {
     if (index == 0) return archivePath;
-    std::string name = LastComponent(archivePath);
+    std::string name = ArcLastComponent(archivePath);
     std::string folder = archivePath.substr(0, archivePath.size() - name.size());
     size_t point = std::string::npos;
     for (size_t i = 0; i < name.size();) {

@@ -1,5 +1,7 @@
 #include "archivers/common/binary_file.h"
 
+#include <cstring>
+
 namespace {
 
 // ReadFile and WriteFile take 32-bit counts; larger requests go in pieces.
@@ -118,3 +120,36 @@ bool ArcWriteAt(ArcFile* file, uint64_t position, const void* buffer, size_t len
 }
 
 bool ArcTruncateHere(ArcFile* file) { return SetEndOfFile(file->handle) != 0; }
+
+void ArcBeginBufferedInput(ArcBufferedInput* input, HANDLE file, uint64_t length, size_t bufferSize) {
+    input->file = file;
+    input->remaining = length;
+    input->buffer.resize(bufferSize);
+    input->filled = 0;
+    input->used = 0;
+}
+
+long ArcReadBuffered(void* context, uint8_t* data, size_t size) {
+    ArcBufferedInput* input = static_cast<ArcBufferedInput*>(context);
+    size_t given = 0;
+    while (given < size) {
+        if (input->used == input->filled) {
+            if (input->remaining == 0) break;
+            size_t want = input->remaining < input->buffer.size() ? static_cast<size_t>(input->remaining)
+                                                                  : input->buffer.size();
+            size_t done = 0;
+            if (!ArcReadHandleSome(input->file, input->buffer.data(), want, &done)) return -1;
+            if (done == 0) break;
+            if (input->remaining != ArcWholeFile) input->remaining -= done;
+            input->filled = done;
+            input->used = 0;
+        }
+        size_t chunk = input->filled - input->used;
+        if (chunk > size - given) chunk = size - given;
+        memcpy(data + given, input->buffer.data() + input->used, chunk);
+        input->used += chunk;
+        given += chunk;
+    }
+    if (given > 0x7FFFFFFF) return -1;
+    return static_cast<long>(given);
+}

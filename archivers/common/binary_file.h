@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct ArcFile {
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -46,6 +47,24 @@ bool ArcSeekHandle(HANDLE handle, uint64_t position);
 bool ArcReadHandleSome(HANDLE handle, void* buffer, size_t length, size_t* got);
 bool ArcReadHandleExactly(HANDLE handle, void* buffer, size_t length);
 bool ArcReadHandleAt(HANDLE handle, uint64_t position, void* buffer, size_t length);
+
+// A decoder's input pulled from a handle: from its current position, at most
+// `remaining` bytes, through a buffer of its own.
+struct ArcBufferedInput {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    uint64_t remaining = 0;
+    std::vector<uint8_t> buffer;
+    size_t filled = 0, used = 0;
+};
+
+// Reads from the handle's current position: `length` bytes at the most
+// (ArcWholeFile: up to the end of the file), in reads of `bufferSize`.
+constexpr uint64_t ArcWholeFile = ~static_cast<uint64_t>(0);
+void ArcBeginBufferedInput(ArcBufferedInput* input, HANDLE file, uint64_t length, size_t bufferSize);
+// The decoders' pull function (context: the ArcBufferedInput): copies up to
+// `size` bytes into `data` and answers the count (0 at the end), or -1 when
+// the file cannot be read.
+long ArcReadBuffered(void* context, uint8_t* data, size_t size);
 
 inline uint16_t ArcGet16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t ArcGet32(const uint8_t* p) {

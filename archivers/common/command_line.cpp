@@ -155,3 +155,12 @@ bool ArcTakeDestinationFolder(ArcCommand* command) {
     if (command->members.empty()) command->allMembers = true;
     return true;
 }
+
+bool ArcBeginCommand(const char* commandLine, ArcCommandSyntax syntax, const char* errorPrefix, char* output,
+                     unsigned long outputSize, ArcReport* report, ArcCommand* command) {
+    ArcBeginReport(report, output, outputSize);
+    std::string error;
+    if (ArcParseCommand(commandLine, syntax, command, &error)) return true;
+    ArcReportLine(report, "%s%s", errorPrefix, error.c_str());
+    return false;
+}

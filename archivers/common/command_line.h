@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "archivers/common/report.h"
+
 enum class ArcCommandSyntax {
     CommandLetter,  // The first plain word is a one-letter command ("e", "a"...).
     SwitchesOnly,   // No command word; the first plain word is the archive.
@@ -41,3 +43,9 @@ const char* ArcSwitchValue(const ArcCommand& command, const char* prefix);
 // When no destination ended with a separator but the first member names an
 // existing folder, takes it as the destination. Returns true when one is set.
 bool ArcTakeDestinationFolder(ArcCommand* command);
+
+// The start of a command function: the report begun in the caller's buffer
+// and the line parsed. A line that cannot be parsed gets one report line, the
+// parser's message after `errorPrefix` ("" or "error: "), and false.
+bool ArcBeginCommand(const char* commandLine, ArcCommandSyntax syntax, const char* errorPrefix, char* output,
+                     unsigned long outputSize, ArcReport* report, ArcCommand* command);

@@ -20,26 +20,17 @@ unsigned long long HandleNumber(HARC archive) {
     return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(archive));
 }
 
-// Runs one export's work with every exception stopped: `failure` is the answer
-// when one was thrown (in practice std::bad_alloc), after `onFailure` ran.
+// ArcGuardExport that also runs `onFailure` when an exception was stopped.
 template <typename Result, typename Work, typename OnFailure>
 Result Guarded(Result failure, Work work, OnFailure onFailure) {
-    ArcArmAllocationFailure();
-    Result result = failure;
-    try {
-        result = work();
-    } catch (...) {
-        result = failure;
-        ArcDisarmAllocationFailure();
-        onFailure();
-    }
-    ArcDisarmAllocationFailure();
+    bool completed = false;
+    Result result = ArcGuardExport(failure, [&] {
+        Result answer = work();
+        completed = true;
+        return answer;
+    });
+    if (!completed) onFailure();
     return result;
-}
-
-template <typename Result, typename Work>
-Result Guarded(Result failure, Work work) {
-    return Guarded(failure, work, [] {});
 }
 
 // After a failed allocation in a command: the progress window goes (the
@@ -57,15 +48,37 @@ void EndCommandOutOfMemory(char* output, DWORD outputSize) {
 
 }  // namespace
 
+const ArcCommandRow* ArcFindCommandRow(const ArcCommandRow* rows, size_t count, char letter) {
+    if (letter == 0) return nullptr;
+    for (size_t i = 0; i < count; ++i)
+        if (strchr(rows[i].letters, letter)) return &rows[i];
+    return nullptr;
+}
+
+int ArcRunCommandRow(const ArcCommandRow& row, HWND owner, const ArcCommand& command, ArcReport* report) {
+    auto run = [&] { return row.runOwned ? row.runOwned(owner, command, report) : row.run(command, report); };
+    if (!row.progressCaption) return run();
+    ArcBeginProgress(owner, row.progressCaption);
+    return ArcEndProgress(run(), report);
+}
+
+int ArcRunCommandTable(const ArcCommandRow* rows, size_t count, HWND owner, const ArcCommand& command,
+                       ArcReport* report) {
+    const ArcCommandRow* row = ArcFindCommandRow(rows, count, command.command);
+    if (row) return ArcRunCommandRow(*row, owner, command, report);
+    ArcReportLine(report, "%c: unknown command.", command.command);
+    return ArcErrorCommand;
+}
+
 WORD ArcExportGetVersion(const char* function, WORD version) {
-    return Guarded(version, [&] {
+    return ArcGuardExport(version, [&] {
         ArcTrace(function, "%s", "");
         return version;
     });
 }
 
 BOOL ArcExportCheckArchive(const char* function, const char* archivePath, int mode, ArcCheckFunction check) {
-    return Guarded<BOOL>(FALSE, [&] {
+    return ArcGuardExport<BOOL>(FALSE, [&] {
         ArcTrace(function, "%s\t%d", Text(archivePath), mode);
         if (!archivePath) return FALSE;
         return check(archivePath, mode) ? TRUE : FALSE;
@@ -74,7 +87,7 @@ BOOL ArcExportCheckArchive(const char* function, const char* archivePath, int mo
 
 HARC ArcExportOpenArchive(const char* function, HWND owner, const char* archivePath, DWORD mode,
                           ArcListingFunction list) {
-    return Guarded<HARC>(nullptr, [&]() -> HARC {
+    return ArcGuardExport<HARC>(nullptr, [&]() -> HARC {
         ArcTrace(function, "%p\t%s\t%lu", static_cast<void*>(owner), Text(archivePath),
                  static_cast<unsigned long>(mode));
         if (!archivePath) return nullptr;
@@ -84,21 +97,21 @@ HARC ArcExportOpenArchive(const char* function, HWND owner, const char* archiveP
 }
 
 int ArcExportFindFirst(const char* function, HARC archive, const char* wildcard, ArcMemberInfo* member) {
-    return Guarded<int>(ArcErrorOutOfMemory, [&] {
+    return ArcGuardExport<int>(ArcErrorOutOfMemory, [&] {
         ArcTrace(function, "%llu\t%s", HandleNumber(archive), Text(wildcard));
         return ArcFindFirstMember(archive, wildcard, member);
     });
 }
 
 int ArcExportFindNext(const char* function, HARC archive, ArcMemberInfo* member) {
-    return Guarded<int>(ArcErrorOutOfMemory, [&] {
+    return ArcGuardExport<int>(ArcErrorOutOfMemory, [&] {
         ArcTrace(function, "%llu", HandleNumber(archive));
         return ArcFindNextMember(archive, member);
     });
 }
 
 int ArcExportCloseArchive(const char* function, HARC archive) {
-    return Guarded<int>(ArcErrorOutOfMemory, [&] {
+    return ArcGuardExport<int>(ArcErrorOutOfMemory, [&] {
         ArcTrace(function, "%llu", HandleNumber(archive));
         return ArcCloseHandle(archive);
     });
@@ -130,17 +143,14 @@ int ArcExportParsedCommand(const char* function, HWND owner, const char* command
             ArcTraceCommand(function, owner, commandLine, outputSize, secretSwitches);
             ArcForgetFiles();  // As in ArcExportCommand.
             ArcReport report;
-            ArcBeginReport(&report, output, outputSize);
             ArcCommand command;
-            std::string error;
             if (!commandLine && noLineMessage) {
+                ArcBeginReport(&report, output, outputSize);
                 ArcReportLine(&report, "%s", noLineMessage);
                 return static_cast<int>(ArcErrorCommand);
             }
-            if (!ArcParseCommand(commandLine, syntax, &command, &error)) {
-                ArcReportLine(&report, "%s", error.c_str());
+            if (!ArcBeginCommand(commandLine, syntax, "", output, outputSize, &report, &command))
                 return static_cast<int>(ArcErrorCommand);
-            }
             return run(owner, command, &report);
         },
         [&] { EndCommandOutOfMemory(output, outputSize); });

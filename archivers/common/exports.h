@@ -8,12 +8,9 @@
 // would unwind into a program written in another language.
 //
 //   static int RunUnlha(HWND owner, const ArcCommand& command, ArcReport* report);
+//   ARC_PARSED_COMMAND_EXPORT(Unlha, nullptr, ArcCommandSyntax::CommandLetter, nullptr, RunUnlha)
 //   ARC_VERSION_EXPORT(Unlha, 100)
 //   ARC_ARCHIVE_EXPORTS(Unlha, UnlhaCheck, MakeListing)
-//   extern "C" int WINAPI Unlha(HWND owner, LPCSTR line, LPSTR output, DWORD size) {
-//       return ArcExportParsedCommand("Unlha", owner, line, output, size, nullptr,
-//                                     ArcCommandSyntax::CommandLetter, nullptr, RunUnlha);
-//   }
 #include <windows.h>
 
 #include "archivers/common/archiver_api.h"
@@ -56,12 +53,57 @@ int ArcExportParsedCommand(const char* function, HWND owner, const char* command
                            DWORD outputSize, const char* const* secretSwitches, ArcCommandSyntax syntax,
                            const char* noLineMessage, ArcParsedCommandFunction run);
 
+// One command of a library's command function: its letter, its work, and the
+// progress window's caption for a command that extracts or compresses (the
+// window then runs around it; nullptr: none).
+using ArcReportingCommandFunction = int (*)(const ArcCommand& command, ArcReport* report);
+struct ArcCommandRow {
+    const char* letters;                 // The command letters that name it ("ex": e and x).
+    ArcReportingCommandFunction run;     // A command that needs no window, or
+    ArcParsedCommandFunction runOwned;   // one that opens dialogs owned by the caller's window.
+    const char* progressCaption;
+};
+// The row of `letter` (not 0) among `count` rows, or nullptr.
+const ArcCommandRow* ArcFindCommandRow(const ArcCommandRow* rows, size_t count, char letter);
+// Runs the row's command, inside the progress window when it has a caption.
+int ArcRunCommandRow(const ArcCommandRow& row, HWND owner, const ArcCommand& command, ArcReport* report);
+// Both: a letter without a row is answered "<letter>: unknown command." (ArcErrorCommand).
+int ArcRunCommandTable(const ArcCommandRow* rows, size_t count, HWND owner, const ArcCommand& command,
+                       ArcReport* report);
+
 // For tests: with the environment variable ARCHIVER_FAIL_ALLOCATION set to a
 // number N, the N-th allocation (from 1) of each exported call fails as if
 // memory had run out. Without it every allocation is an ordinary one.
 // Arms the hook for the call beginning on this thread; disarms it at its end.
 void ArcArmAllocationFailure();
 void ArcDisarmAllocationFailure();
+
+// The command function of a library whose commands take the parsed line.
+#define ARC_PARSED_COMMAND_EXPORT(prefix, secretSwitches, syntax, noLineMessage, run)                             \
+    extern "C" int WINAPI prefix(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize) {               \
+        return ArcExportParsedCommand(#prefix, owner, commandLine, output, outputSize, secretSwitches, syntax,  \
+                                      noLineMessage, run);                                                        \
+    }
+// The command function of a library that reads its own command line.
+#define ARC_COMMAND_EXPORT(prefix, secretSwitches, run)                                                          \
+    extern "C" int WINAPI prefix(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize) {               \
+        return ArcExportCommand(#prefix, owner, commandLine, output, outputSize, secretSwitches, run);           \
+    }
+
+// Runs the work of an export that has no kit function above with every C++
+// exception stopped: `failure` is the answer when one was thrown.
+template <typename Result, typename Work>
+Result ArcGuardExport(Result failure, Work work) {
+    ArcArmAllocationFailure();
+    Result result = failure;
+    try {
+        result = work();
+    } catch (...) {
+        result = failure;
+    }
+    ArcDisarmAllocationFailure();
+    return result;
+}
 
 #define ARC_VERSION_EXPORT(prefix, version) \
     extern "C" WORD WINAPI prefix##GetVersion() { return ArcExportGetVersion(#prefix "GetVersion", version); }

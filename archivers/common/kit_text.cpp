@@ -117,3 +117,43 @@ bool ArcSameName(const char* a, const char* b) {
         i += 1;
     }
 }
+
+std::string ArcNameKey(const std::string& name) {
+    std::string key;
+    for (size_t i = 0; i < name.size();) {
+        size_t step = ArcCharLength(name.c_str() + i);
+        char c = name[i];
+        if (step == 1 && c == '/') c = '\\';
+        if (step == 1 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        key += c;
+        if (step == 2) key += name[i + 1];
+        i += step;
+    }
+    return key;
+}
+
+std::string ArcLastComponent(const std::string& path) {
+    size_t cut = 0;
+    for (size_t i = 0; i < path.size();) {
+        size_t step = ArcCharLength(path.c_str() + i);
+        if (step == 1 && ArcIsSeparator(path[i])) cut = i + 1;
+        i += step;
+    }
+    return path.substr(cut);
+}
+
+void ArcSplitPath(const std::string& path, std::string* folder, std::string* stem) {
+    size_t cut = 0, point = std::string::npos;
+    for (size_t i = 0; i < path.size();) {
+        size_t step = ArcCharLength(path.c_str() + i);
+        if (step == 1 && ArcIsSeparator(path[i])) {
+            cut = i + 1;
+            point = std::string::npos;
+        } else if (step == 1 && path[i] == '.') {
+            point = i;
+        }
+        i += step;
+    }
+    *folder = path.substr(0, cut);
+    *stem = path.substr(cut, point == std::string::npos || point == cut ? std::string::npos : point - cut);
+}

@@ -32,3 +32,13 @@ bool ArcEndsWithSeparator(const char* text);
 // Compares two names byte by byte, folding ASCII letters only and treating "\"
 // and "/" as equal. Returns true when they are equal.
 bool ArcSameName(const char* a, const char* b);
+
+// The name folded for comparing stored names: "\" for "/", ASCII letters in
+// lower case, double-byte characters as they are.
+std::string ArcNameKey(const std::string& name);
+// What follows the last separator ("\" or "/") of a name or path.
+std::string ArcLastComponent(const std::string& path);
+// The folder part of a path (up to and with its last separator) and its last
+// component without the extension (from its last "."; a name whose only "."
+// is its first character keeps it).
+void ArcSplitPath(const std::string& path, std::string* folder, std::string* stem);

@@ -161,3 +161,19 @@ void ArcDecodeMemberName(const char* bytes, size_t length, ArcNameMark mark, Arc
         name->listingLossy = false;
     }
 }
+
+std::string ArcReportedMemberName(const std::string& stored, bool isFolder, std::wstring* wide) {
+    ArcMemberName decoded;
+    ArcDecodeMemberName(stored, ArcNameMark::None, &decoded);
+    std::string name;
+    const std::string& text = decoded.listing;
+    for (size_t i = 0; i < text.size();) {
+        size_t step = text[i] == '\0' ? 1 : ArcCharLength(text.c_str() + i);
+        if (step == 2) name.append(text, i, 2);
+        else name += text[i] == '\\' ? '/' : text[i];
+        i += step;
+    }
+    if (isFolder && !name.empty() && name.back() != '/') name += '/';
+    *wide = decoded.wide;
+    return name;
+}

@@ -54,3 +54,8 @@ std::wstring ArcCodePageToWide(const char* bytes, size_t length);
 // turns into "resume"): "_" for each character the page cannot spell, and
 // *lossy tells whether that happened.
 std::string ArcWideToCodePage(const std::wstring& wide, bool* lossy);
+
+// The name a member of an unmarked archive (LZH, ARJ) is reported by: decoded
+// as ArcDecodeMemberName decides, "\" made "/" (a 0x5C second byte left
+// alone), a folder entry ending in "/". *wide gets the real name.
+std::string ArcReportedMemberName(const std::string& stored, bool isFolder, std::wstring* wide);

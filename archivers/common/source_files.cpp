@@ -218,3 +218,11 @@ bool ArcCollectSources(const ArcCommand& command, const ArcSourceOptions& option
     for (const std::string& member : command.members) AddPattern(&collector, member);
     return !files->empty();
 }
+
+std::string ArcFullPath(const std::string& path) {
+    char full[MAX_PATH * 2];
+    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return length == 0 || length >= sizeof full ? path : std::string(full);
+}
+
+bool ArcPathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }

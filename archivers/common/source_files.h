@@ -32,3 +32,9 @@ struct ArcSourceOptions {
 // (reparse points) are added as folder entries but never entered.
 bool ArcCollectSources(const ArcCommand& command, const ArcSourceOptions& options,
                        std::vector<ArcSourceFile>* files, ArcReport* report);
+
+// The full path of `path` (relative to the current folder), or `path` itself
+// when it has none.
+std::string ArcFullPath(const std::string& path);
+// Whether anything (file or folder) exists at `path`.
+bool ArcPathExists(const char* path);

@@ -1,38 +1,22 @@
 #include "archivers/rar/rar_volume_set.h"
 
+#include "archivers/common/binary_file.h"
+
 namespace {
 
 // Sets of more volumes than this are not followed further.
 constexpr size_t MaxVolumes = 10000;
 
 bool ReadFromFile(void* context, uint64_t offset, void* buffer, size_t size) {
-    HANDLE handle = static_cast<RarVolumeFile*>(context)->handle;
-    LARGE_INTEGER position;
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(handle, position, nullptr, FILE_BEGIN)) return false;
-    uint8_t* out = static_cast<uint8_t*>(buffer);
-    while (size > 0) {
-        DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-        DWORD got = 0;
-        if (!ReadFile(handle, out, chunk, &got, nullptr) || got == 0) return false;
-        out += got;
-        size -= got;
-    }
-    return true;
+    return ArcReadHandleAt(static_cast<RarVolumeFile*>(context)->handle, offset, buffer, size);
 }
 
 bool OpenVolumeFile(const std::string& path, RarVolumeFile* file, uint64_t* size) {
-    file->handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file->handle == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER length;
-    if (!GetFileSizeEx(file->handle, &length)) {
-        CloseHandle(file->handle);
-        file->handle = INVALID_HANDLE_VALUE;
-        return false;
-    }
+    ArcFile opened;
+    if (!ArcOpenForReading(&opened, path.c_str(), ArcOpenShareWrite | ArcOpenSequential)) return false;
+    file->handle = opened.handle;
     file->path = path;
-    *size = static_cast<uint64_t>(length.QuadPart);
+    *size = opened.size;
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "archivers/common/command_result.h"
+#include "archivers/common/member_placement.h"
 #include "archivers/common/archiver_api.h"
 #include "archivers/common/command_line.h"
 #include "archivers/common/member_match.h"
@@ -31,13 +33,11 @@ struct UnrarRun {
     bool stop = false;  // The user cancelled the password: nothing more is done.
     // Files this run wrote, by member name: hard links to them become copies.
     std::vector<std::pair<std::string, std::wstring>> written;
-    size_t unnamed = 0;          // Members given a substitute name so far.
+    ArcPlacement placement{nullptr, true, ArcPlacementStyle::InfoZip};
     ArcFolderTimes folderTimes;  // Set once every member is written.
 };
 
-void NoteError(UnrarRun* run, int code) {
-    if (run->result == ArcOk) run->result = code;
-}
+void NoteError(UnrarRun* run, int code) { ArcNoteError(&run->result, code); }
 
 int OpenCode(RarOpenResult result) {
     switch (result) {
@@ -66,12 +66,6 @@ int MemberCode(rar::MemberResult result) {
     case rar::MemberResult::read_failed: return ArcErrorArchiveOpen;
     }
     return ArcErrorDataBroken;
-}
-
-bool DiscardData(void*, const uint8_t*, size_t) { return true; }
-
-bool WriteToOutput(void* context, const uint8_t* data, size_t size) {
-    return ArcWriteOutputFile(static_cast<ArcOutputFile*>(context), data, size);
 }
 
 // A wrong password shows as a checksum error when the archive carries no
@@ -121,7 +115,7 @@ void PassOver(UnrarRun* run, const rar::RarMember& member, const std::string& na
     std::string detail;
     rar::MemberResult result;
     do {
-        result = ReadOnce(run, member, rar::ByteSink{nullptr, DiscardData}, &detail);
+        result = ReadOnce(run, member, rar::ByteSink{nullptr, ArcDiscardBytes}, &detail);
     } while (AfterAttempt(run, member, name, &result, member.solid) == Next::again);
     if (result != rar::MemberResult::ok && result != rar::MemberResult::bad_checksum) {
         ReportFailure(run, name, result, detail);
@@ -139,7 +133,7 @@ void TestMember(UnrarRun* run, const rar::RarMember& member, const RarShownName&
     std::string detail;
     rar::MemberResult result;
     do {
-        result = ReadOnce(run, member, rar::ByteSink{nullptr, DiscardData}, &detail);
+        result = ReadOnce(run, member, rar::ByteSink{nullptr, ArcDiscardBytes}, &detail);
     } while (AfterAttempt(run, member, name.text, &result, member.solid && run->set.archive.solid) == Next::again);
     if (result == rar::MemberResult::ok) {
         ArcReportLine(&run->report, "testing: %-40s OK", name.text.c_str());
@@ -199,26 +193,14 @@ void ExtractMember(UnrarRun* run, const rar::RarMember& member, const RarShownNa
     // The member is written under its real name through the wide calls, so
     // that a name the ANSI code page cannot spell is still extracted.
     std::wstring path;
-    unsigned fixes = 0;
-    ArcPathStatus status = ArcMakeOutputPathW(destination, name.wide, keepFolders, &path, &fixes);
-    if (status == ArcPathStatus::Empty) {
-        if (member.folder) return;  // The destination itself.
-        std::wstring substitute = ArcSubstituteName(++run->unnamed);
-        status = ArcMakeOutputPathW(destination, substitute, false, &path, &fixes);
-        ArcReportLine(&run->report, "warning: \"%s\" has no usable name: extracted as %s", name.text.c_str(),
-                      ArcReportName(substitute).c_str());
-    }
-    if (status != ArcPathStatus::Ok) {
-        if (feeds) PassOver(run, member, name.text);
-        ArcReportLine(&run->report, "skipped: %s (%s)", name.text.c_str(),
-                      status == ArcPathStatus::TooLong ? "name too long" : "no usable name");
-        NoteError(run, status == ArcPathStatus::TooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
-        return;
-    }
-    if (fixes & ArcHostileNameFixes) {
-        ArcReportLine(&run->report, "warning: %s: %s", name.text.c_str(), ArcDescribeFixes(fixes).c_str());
-        NoteError(run, ArcErrorUnsafeName);
-    }
+    run->placement.destination = destination;
+    run->placement.keepFolders = keepFolders;
+    ArcPathStatus status =
+        ArcPlaceMemberPath(&run->placement, name.wide, name.text, member.folder, &path, &run->report, &run->result);
+    if (status == ArcPathStatus::Empty) return;  // The destination itself.
+    // A member of a solid stream that is not written is still decoded, for the members after it.
+    if (status != ArcPathStatus::Ok && feeds) PassOver(run, member, name.text);
+    if (!ArcReportPlacement(&run->placement, status, name.text, path, &run->report, &run->result)) return;
     FILETIME modified;
     bool haveTime = RarMemberFileTime(member, &modified);
     if (member.folder) {
@@ -260,7 +242,7 @@ void ExtractMember(UnrarRun* run, const rar::RarMember& member, const RarShownNa
             NoteError(run, ArcErrorFileCreate);
             return;
         }
-        result = ReadOnce(run, member, rar::ByteSink{&output, WriteToOutput}, &detail);
+        result = ReadOnce(run, member, rar::ByteSink{&output, ArcWriteToOutput}, &detail);
         // Whatever fails is thrown away: only a verified member reaches its name.
         if (result != rar::MemberResult::ok) ArcDiscardOutputFile(&output);
         next = AfterAttempt(run, member, name.text, &result, member.solid && run->set.archive.solid);
@@ -291,13 +273,10 @@ void FinishRun(UnrarRun* run) {
 int UnrarRunCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize) {
     UnrarRun run;
     run.prompt.owner = owner;
-    ArcBeginReport(&run.report, output, outputSize);
     ArcCommand command;
-    std::string error;
-    if (!ArcParseCommand(commandLine, ArcCommandSyntax::SwitchesOnly, &command, &error)) {
-        ArcReportLine(&run.report, "error: %s", error.c_str());
+    if (!ArcBeginCommand(commandLine, ArcCommandSyntax::SwitchesOnly, "error: ", output, outputSize, &run.report,
+                         &command))
         return ArcErrorCommand;
-    }
     bool test = false, extract = false, keepFolders = true;
     for (const std::string& value : command.switches) {
         if (_stricmp(value.c_str(), "-t") == 0) test = true;
@@ -413,7 +392,7 @@ bool UnrarCheck(const char* archivePath, int mode) {
             }
             if (RarIsLink(member) && !rar::RarMemberFeedsSolidStream(member, run.set.archive.solid)) continue;
             std::string reason;
-            ok = ReadOnce(&run, member, rar::ByteSink{nullptr, DiscardData}, &reason) == rar::MemberResult::ok;
+            ok = ReadOnce(&run, member, rar::ByteSink{nullptr, ArcDiscardBytes}, &reason) == rar::MemberResult::ok;
         }
     }
     FinishRun(&run);

@@ -15,9 +15,7 @@ const char* const SecretSwitches[] = {"-p", nullptr};
 
 }  // namespace
 
-extern "C" int WINAPI Unrar(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize) {
-    return ArcExportCommand("Unrar", owner, commandLine, output, outputSize, SecretSwitches, UnrarRunCommand);
-}
+ARC_COMMAND_EXPORT(Unrar, SecretSwitches, UnrarRunCommand)
 
 ARC_VERSION_EXPORT(Unrar, UnrarVersion)
 ARC_ARCHIVE_EXPORTS(Unrar, UnrarCheck, UnrarMakeListing)

@@ -7,6 +7,8 @@
 
 #include <shlobj.h>
 
+#include <utility>
+
 #include "archivers/common/archiver_api.h"
 #include "archivers/common/command_line.h"
 #include "archivers/common/kit_text.h"
@@ -27,20 +29,11 @@ std::string ProgramPath() {
 
 // "C:\dl\data.exe" proposes "C:\dl\data\".
 std::string ProposedFolder(const std::string& program) {
-    size_t cut = 0, point = std::string::npos;
-    for (size_t i = 0; i < program.size();) {
-        size_t step = ArcCharLength(program.c_str() + i);
-        if (step == 1 && ArcIsSeparator(program[i])) {
-            cut = i + 1;
-            point = std::string::npos;
-        } else if (step == 1 && program[i] == '.') {
-            point = i;
-        }
-        i += step;
-    }
-    std::string name = program.substr(cut, point == std::string::npos ? std::string::npos : point - cut);
-    if (name.empty()) name = "extracted";
-    return program.substr(0, cut) + name + "\\";
+    std::string folder, name;
+    ArcSplitPath(program, &folder, &name);
+    // A name that is only an extension (".exe") leaves nothing to name the folder by.
+    if (name.empty() || (name[0] == '.' && name.find('.', 1) == std::string::npos)) name = "extracted";
+    return folder + name + "\\";
 }
 
 void Browse(HWND dialog) {
@@ -95,6 +88,23 @@ std::string SilentFolder() {
 }
 
 }  // namespace
+
+int SfxExtractAll(SfxCommandFunction run, char letter, std::vector<std::string> switches, const std::string& program,
+                  const std::string& folder, std::string* reportText) {
+    ArcCommand command;
+    command.command = letter;
+    command.switches = std::move(switches);
+    command.archive = program;
+    command.destination = folder;
+    if (!ArcEndsWithSeparator(command.destination.c_str())) command.destination += '\\';
+    command.allMembers = true;
+    std::vector<char> buffer(65536, '\0');
+    ArcReport report;
+    ArcBeginReport(&report, buffer.data(), static_cast<unsigned long>(buffer.size()));
+    int result = run(command, &report);
+    *reportText = buffer.data();
+    return result;
+}
 
 int RunSelfExtractor(HINSTANCE instance, SfxExtractFunction extract) {
     std::string program = ProgramPath();

@@ -13,43 +13,11 @@
 #include <vector>
 
 #include "archivers/common/archiver_api.h"
+#include "bench/support/bench_corpus.h"
+#include "bench/support/bench_folders.h"
 
 namespace {
 
-double Seconds(LARGE_INTEGER start, LARGE_INTEGER end) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-uint64_t FolderBytes(const std::string& folder, uint64_t* files) {
-    uint64_t total = 0;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            total += FolderBytes(folder + name + "\\", files);
-        } else {
-            total += (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-            ++*files;
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return total;
-}
-
-std::string WithBackslash(std::string folder) {
-    if (!folder.empty() && folder.back() != '\\') folder += '\\';
-    return folder;
-}
-
-template <typename T>
-T Export(HMODULE module, const char* name) {
-    return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
 
 }  // namespace
 
@@ -64,12 +32,12 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot load tar32.dll from %s\n", libraries.c_str());
         return 2;
     }
-    auto Tar = Export<ArcCommandFunction>(module, "Tar");
-    auto TarCheckArchive = Export<ArcCheckArchiveFunction>(module, "TarCheckArchive");
-    auto TarOpenArchive = Export<ArcOpenArchiveFunction>(module, "TarOpenArchive");
-    auto TarFindFirst = Export<ArcFindFirstFunction>(module, "TarFindFirst");
-    auto TarFindNext = Export<ArcFindNextFunction>(module, "TarFindNext");
-    auto TarCloseArchive = Export<ArcCloseArchiveFunction>(module, "TarCloseArchive");
+    auto Tar = LibraryExport<ArcCommandFunction>(module, "Tar");
+    auto TarCheckArchive = LibraryExport<ArcCheckArchiveFunction>(module, "TarCheckArchive");
+    auto TarOpenArchive = LibraryExport<ArcOpenArchiveFunction>(module, "TarOpenArchive");
+    auto TarFindFirst = LibraryExport<ArcFindFirstFunction>(module, "TarFindFirst");
+    auto TarFindNext = LibraryExport<ArcFindNextFunction>(module, "TarFindNext");
+    auto TarCloseArchive = LibraryExport<ArcCloseArchiveFunction>(module, "TarCloseArchive");
     if (!Tar || !TarCheckArchive || !TarOpenArchive || !TarFindFirst || !TarFindNext || !TarCloseArchive) return 2;
 
     uint64_t files = 0;
@@ -81,28 +49,22 @@ int main(int argc, char** argv) {
     std::vector<char> report(65536);
 
     if (!SetCurrentDirectoryA(corpus.c_str())) return 2;
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
+    double start = Now();
     int result = Tar(nullptr, ("-cfz \"" + archive + "\" *.*").c_str(), report.data(), 65535);
-    QueryPerformanceCounter(&end);
-    double compressSeconds = Seconds(start, end);
+    double compressSeconds = Now() - start;
     if (result != 0) {
         fprintf(stderr, "Tar -c failed (%d):\n%s\n", result, report.data());
         return 1;
     }
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    GetFileAttributesExA(archive.c_str(), GetFileExInfoStandard, &data);
-    uint64_t output = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    uint64_t output = FileSize(archive);
 
-    QueryPerformanceCounter(&start);
+    start = Now();
     BOOL sound = TarCheckArchive(archive.c_str(), 2);
-    QueryPerformanceCounter(&end);
-    double checkSeconds = Seconds(start, end);
+    double checkSeconds = Now() - start;
 
-    QueryPerformanceCounter(&start);
+    start = Now();
     result = Tar(nullptr, ("--use-directory=1 -xf \"" + archive + "\" \"" + out + "\" *.*").c_str(), report.data(), 65535);
-    QueryPerformanceCounter(&end);
-    double extractSeconds = Seconds(start, end);
+    double extractSeconds = Now() - start;
     if (result != 0) {
         fprintf(stderr, "Tar -x failed (%d):\n%s\n", result, report.data());
         return 1;

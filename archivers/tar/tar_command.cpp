@@ -77,13 +77,9 @@ bool ParseSwitches(const ArcCommand& command, TarSwitches* switches, ArcReport* 
 
 int TarRunCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize) {
     ArcReport report;
-    ArcBeginReport(&report, output, outputSize);
     ArcCommand command;
-    std::string error;
-    if (!ArcParseCommand(commandLine, ArcCommandSyntax::SwitchesOnly, &command, &error)) {
-        ArcReportLine(&report, "error: %s", error.c_str());
+    if (!ArcBeginCommand(commandLine, ArcCommandSyntax::SwitchesOnly, "error: ", output, outputSize, &report, &command))
         return ArcErrorCommand;
-    }
     TarSwitches switches;
     if (!ParseSwitches(command, &switches, &report)) return ArcErrorCommand;
     if (switches.refusedCompression) {

@@ -14,9 +14,7 @@ ArcListing* MakeListing(HWND, const char* archivePath) { return TarMakeListing(a
 
 }  // namespace
 
-extern "C" int WINAPI Tar(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize) {
-    return ArcExportCommand("Tar", owner, commandLine, output, outputSize, nullptr, TarRunCommand);
-}
+ARC_COMMAND_EXPORT(Tar, nullptr, TarRunCommand)
 
 ARC_VERSION_EXPORT(Tar, TarVersion)
 ARC_ARCHIVE_EXPORTS(Tar, TarCheck, MakeListing)

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "archivers/common/command_result.h"
+#include "archivers/common/member_placement.h"
 #include "archivers/common/dos_time.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/output_file.h"
@@ -24,14 +26,12 @@ struct ExtractRun {
     // Files written by this run, by member name: the only targets a hard link
     // may be copied from.
     std::map<std::string, std::wstring> written;
-    size_t unnamed = 0;          // Members given a substitute name so far.
+    ArcPlacement placement{nullptr, true, ArcPlacementStyle::InfoZip};
     ArcFolderTimes folderTimes;  // Set once every member is written.
     std::vector<unsigned char> buffer;
 };
 
-void Note(ExtractRun* run, int code) {
-    if (run->result == ArcOk) run->result = code;
-}
+void Note(ExtractRun* run, int code) { ArcNoteError(&run->result, code); }
 
 bool OpenArchive(const ArcCommand& command, TarReader* reader, ArcReport* report, int* error) {
     if (TarOpenReader(reader, command.archive.c_str())) return true;
@@ -51,27 +51,10 @@ DWORD AttributesFor(const TarEntry& entry) {
 // The member's checked output path under its real name, or false (reported)
 // when it has none. A name that leaves nothing usable gets a substitute.
 bool OutputPathFor(ExtractRun* run, const TarEntry& entry, std::wstring* path) {
-    unsigned fixes = 0;
-    ArcPathStatus status = ArcMakeOutputPathW(run->destination.c_str(), entry.wideName,
-                                              run->options->keepFolders, path, &fixes);
-    if (status == ArcPathStatus::Empty && entry.kind != TarKind::Folder) {
-        std::wstring substitute = ArcSubstituteName(++run->unnamed);
-        status = ArcMakeOutputPathW(run->destination.c_str(), substitute, false, path, &fixes);
-        ArcReportLine(run->report, "warning: \"%s\" has no usable name: extracted as %s", entry.name.c_str(),
-                      ArcReportName(substitute).c_str());
-    }
-    if (status == ArcPathStatus::Empty) return false;  // A folder entry for the destination itself.
-    if (status != ArcPathStatus::Ok) {
-        ArcReportLine(run->report, "skipped: %s (%s)", entry.name.c_str(),
-                      status == ArcPathStatus::TooLong ? "name too long" : "no usable name");
-        Note(run, status == ArcPathStatus::TooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
-        return false;
-    }
-    if (fixes & ArcHostileNameFixes) {
-        ArcReportLine(run->report, "warning: %s: %s", entry.name.c_str(), ArcDescribeFixes(fixes).c_str());
-        Note(run, ArcErrorUnsafeName);
-    }
-    return true;
+    run->placement.destination = run->destination.c_str();
+    run->placement.keepFolders = run->options->keepFolders;
+    return ArcPlaceMember(&run->placement, entry.wideName, entry.name, entry.kind == TarKind::Folder, path,
+                          run->report, &run->result);
 }
 
 void MakeFolder(ExtractRun* run, const TarEntry& entry) {
@@ -209,14 +192,6 @@ void SkipSpecial(ExtractRun* run, const TarEntry& entry) {
     }
 }
 
-void ReportUnmatched(const ArcMemberSelection& selection, ExtractRun* run) {
-    for (size_t i = 0; i < selection.used.size(); ++i)
-        if (!selection.used[i]) {
-            ArcReportLine(run->report, "%s: no such member", selection.command->members[i].c_str());
-            Note(run, ArcErrorNoMatch);
-        }
-}
-
 void ReportDamage(ExtractRun* run, const TarReader& reader, TarNext next) {
     ArcReportLine(run->report, "error: the archive is damaged: %s", reader.problem.c_str());
     Note(run, next == TarNext::ReadError ? ArcErrorArchiveOpen : ArcErrorHeaderBroken);
@@ -283,7 +258,7 @@ int TarExtract(const ArcCommand& command, const TarExtractOptions& options, ArcR
     }
     if (ArcRestoreFolderTimes(&run.folderTimes) > 0)
         ArcReportLine(report, "warning: the time of some folders could not be set");
-    ReportUnmatched(selection, &run);
+    ArcReportUnmatched(selection, run.report, &run.result);
     TarCloseReader(&reader);
     return run.result;
 }
@@ -323,7 +298,7 @@ int TarListContents(const ArcCommand& command, bool verbose, ArcReport* report) 
                       static_cast<unsigned long long>(entry.size), local.wYear, local.wMonth, local.wDay, local.wHour,
                       local.wMinute, entry.name.c_str(), link.c_str());
     }
-    ReportUnmatched(selection, &run);
+    ArcReportUnmatched(selection, run.report, &run.result);
     TarCloseReader(&reader);
     return run.result;
 }

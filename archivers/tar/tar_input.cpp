@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "archivers/common/binary_file.h"
+
 namespace {
 
 constexpr size_t InBufferSize = 1 << 18;
@@ -17,14 +19,9 @@ TarCompression RecogniseSignature(const unsigned char* bytes, size_t length) {
 }
 
 bool ReadFromFile(TarInput* input, void* buffer, size_t length, size_t* got) {
-    DWORD done = 0;
-    DWORD chunk = length > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length);
-    if (!ReadFile(input->handle, buffer, chunk, &done, nullptr)) {
-        input->problem = "the archive cannot be read";
-        return false;
-    }
-    *got = done;
-    return true;
+    if (ArcReadHandleSome(input->handle, buffer, length, got)) return true;
+    input->problem = "the archive cannot be read";
+    return false;
 }
 
 // Tops the compressed buffer up so that at least `wanted` bytes are waiting,
@@ -118,19 +115,13 @@ const char* TarCompressionName(TarCompression compression) {
 }
 
 bool TarOpenInput(TarInput* input, const char* path) {
-    input->handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (input->handle == INVALID_HANDLE_VALUE) {
+    ArcFile file;
+    if (!ArcOpenForReading(&file, path, ArcOpenSequential)) {
         input->problem = "the archive cannot be opened";
         return false;
     }
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(input->handle, &size)) {
-        input->problem = "the archive cannot be read";
-        TarCloseInput(input);
-        return false;
-    }
-    input->fileSize = static_cast<uint64_t>(size.QuadPart);
+    input->handle = file.handle;
+    input->fileSize = file.size;
     unsigned char signature[6] = {};
     size_t got = 0;
     if (!ReadFromFile(input, signature, sizeof signature, &got)) {
@@ -138,8 +129,7 @@ bool TarOpenInput(TarInput* input, const char* path) {
         return false;
     }
     input->compression = RecogniseSignature(signature, got);
-    LARGE_INTEGER start = {};
-    SetFilePointerEx(input->handle, start, nullptr, FILE_BEGIN);
+    ArcSeekHandle(input->handle, 0);
     if (input->compression == TarCompression::Gzip) {
         input->inBuffer = new unsigned char[InBufferSize + ScratchSize];
         // 16 + 15: a gzip wrapper with the largest window; zlib checks each
@@ -208,9 +198,7 @@ TarReadStatus TarSkip(TarInput* input, uint64_t length) {
             input->problem = "a member's data goes past the end of the archive (truncated)";
             return TarReadStatus::Damaged;
         }
-        LARGE_INTEGER target;
-        target.QuadPart = static_cast<LONGLONG>(input->position + length);
-        if (!SetFilePointerEx(input->handle, target, nullptr, FILE_BEGIN)) {
+        if (!ArcSeekHandle(input->handle, input->position + length)) {
             input->problem = "the archive cannot be read";
             return TarReadStatus::ReadError;
         }

@@ -202,12 +202,6 @@ bool PutFileData(TarOutput* output, const ArcSourceFile& file, std::vector<unsig
     return ok && PadToBlock(output);
 }
 
-std::string FullPath(const std::string& path) {
-    char full[MAX_PATH * 2];
-    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    return length == 0 || length >= sizeof full ? path : std::string(full);
-}
-
 }  // namespace
 
 int TarCreate(const ArcCommand& command, const TarCreateOptions& options, ArcReport* report) {
@@ -221,7 +215,7 @@ int TarCreate(const ArcCommand& command, const TarCreateOptions& options, ArcRep
     ArcSourceOptions sourceOptions;
     sourceOptions.recurseFolders = true;
     sourceOptions.includeFolders = true;
-    sourceOptions.excluded.push_back(FullPath(command.archive));
+    sourceOptions.excluded.push_back(ArcFullPath(command.archive));
     std::vector<ArcSourceFile> files;
     if (!ArcCollectSources(sources, sourceOptions, &files, report) || files.empty()) {
         ArcReportLine(report, "error: nothing to add");

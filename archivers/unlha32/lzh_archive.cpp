@@ -2,47 +2,11 @@
 
 #include <cstring>
 
+#include "archivers/common/binary_file.h"
+
 namespace {
 
 constexpr size_t ReadBufferSize = 1 << 18;
-
-struct SpanReader {
-    HANDLE file;
-    uint64_t remaining;
-    uint8_t* buffer;
-    size_t filled = 0, used = 0;
-};
-
-long ReadSpan(void* context, uint8_t* data, size_t size) {
-    SpanReader* reader = static_cast<SpanReader*>(context);
-    size_t given = 0;
-    while (given < size) {
-        if (reader->used == reader->filled) {
-            if (reader->remaining == 0) break;
-            DWORD want = reader->remaining < ReadBufferSize ? static_cast<DWORD>(reader->remaining)
-                                                            : static_cast<DWORD>(ReadBufferSize);
-            DWORD done = 0;
-            if (!ReadFile(reader->file, reader->buffer, want, &done, nullptr)) return -1;
-            if (done == 0) break;
-            reader->remaining -= done;
-            reader->filled = done;
-            reader->used = 0;
-        }
-        size_t chunk = reader->filled - reader->used;
-        if (chunk > size - given) chunk = size - given;
-        memcpy(data + given, reader->buffer + reader->used, chunk);
-        reader->used += chunk;
-        given += chunk;
-    }
-    if (given > 0x7FFFFFFF) return -1;
-    return static_cast<long>(given);
-}
-
-bool Seek(HANDLE file, uint64_t offset) {
-    LARGE_INTEGER position;
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != 0;
-}
 
 bool ValidAt(const LzhHeaderSource& source, uint64_t offset) {
     LzhMemberHeader header;
@@ -77,8 +41,8 @@ size_t ProgramImageEnd(const uint8_t* bytes, size_t size) {
 // (beginning with "MZ") the first valid header within LzhMaxStubSize.
 bool FindStart(const LzhHeaderSource& source, uint64_t* start) {
     uint8_t head[2] = {};
-    DWORD done = 0;
-    if (!Seek(source.file, 0) || !ReadFile(source.file, head, 2, &done, nullptr) || done == 0) return false;
+    size_t done = 0;
+    if (!ArcSeekHandle(source.file, 0) || !ArcReadHandleSome(source.file, head, 2, &done) || done == 0) return false;
     // A lone end mark is an empty archive.
     if (source.fileSize == 1 && head[0] == 0) {
         *start = 0;
@@ -91,12 +55,11 @@ bool FindStart(const LzhHeaderSource& source, uint64_t* start) {
     if (done < 2 || head[0] != 'M' || head[1] != 'Z') return false;
     uint64_t limit = source.fileSize < LzhMaxStubSize ? source.fileSize : LzhMaxStubSize;
     std::vector<uint8_t> block(static_cast<size_t>(limit));
-    if (!Seek(source.file, 0)) return false;
+    if (!ArcSeekHandle(source.file, 0)) return false;
     size_t have = 0;
     while (have < block.size()) {
-        DWORD chunk = 0;
-        DWORD want = static_cast<DWORD>(block.size() - have);
-        if (!ReadFile(source.file, block.data() + have, want, &chunk, nullptr) || chunk == 0) break;
+        size_t chunk = 0;
+        if (!ArcReadHandleSome(source.file, block.data() + have, block.size() - have, &chunk) || chunk == 0) break;
         have += chunk;
     }
     // First after the program's image, where an appended archive lies; then the
@@ -129,15 +92,10 @@ bool FindStart(const LzhHeaderSource& source, uint64_t* start) {
 
 LzhOpenStatus LzhOpenArchiveFile(const char* path, LzhArchive* archive) {
     *archive = LzhArchive();
-    archive->file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (archive->file == INVALID_HANDLE_VALUE) return LzhOpenStatus::CannotOpen;
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(archive->file, &size)) {
-        LzhCloseArchiveFile(archive);
-        return LzhOpenStatus::CannotOpen;
-    }
-    archive->fileSize = static_cast<uint64_t>(size.QuadPart);
+    ArcFile file;
+    if (!ArcOpenForReading(&file, path, ArcOpenShareWrite | ArcOpenSequential)) return LzhOpenStatus::CannotOpen;
+    archive->file = file.handle;
+    archive->fileSize = file.size;
     LzhHeaderSource source{archive->file, archive->fileSize};
     if (archive->fileSize == 0 || !FindStart(source, &archive->start)) {
         LzhCloseArchiveFile(archive);
@@ -172,12 +130,12 @@ void LzhCloseArchiveFile(LzhArchive* archive) {
 LzhDecodeStatus LzhDecodeMember(const LzhArchive& archive, const LzhMemberHeader& member, LzhWriter output) {
     LzhMethod method;
     if (!LzhCodecMethod(member.kind, &method)) return LzhDecodeStatus::UnknownMethod;
-    if (!Seek(archive.file, member.dataOffset)) return LzhDecodeStatus::ReadError;
-    SpanReader reader{archive.file, member.compressedSize, new uint8_t[ReadBufferSize]};
+    if (!ArcSeekHandle(archive.file, member.dataOffset)) return LzhDecodeStatus::ReadError;
+    ArcBufferedInput input;
+    ArcBeginBufferedInput(&input, archive.file, member.compressedSize, ReadBufferSize);
     uint16_t crc = 0;
-    LzhResult result = LzhDecode(method, LzhReader{ReadSpan, &reader}, member.compressedSize, output,
+    LzhResult result = LzhDecode(method, LzhReader{ArcReadBuffered, &input}, member.compressedSize, output,
                                  member.originalSize, &crc);
-    delete[] reader.buffer;
     switch (result) {
         case LzhResult::Ok: break;
         case LzhResult::ReadError: return LzhDecodeStatus::ReadError;
@@ -188,20 +146,8 @@ LzhDecodeStatus LzhDecodeMember(const LzhArchive& archive, const LzhMemberHeader
     return LzhDecodeStatus::Ok;
 }
 
-const char* LzhDecodeStatusText(LzhDecodeStatus status) {
-    switch (status) {
-        case LzhDecodeStatus::Ok: return "OK";
-        case LzhDecodeStatus::UnknownMethod: return "unsupported compression method";
-        case LzhDecodeStatus::ReadError: return "the compressed data is truncated";
-        case LzhDecodeStatus::CorruptData: return "the compressed data is damaged";
-        case LzhDecodeStatus::CrcMismatch: return "CRC error";
-        case LzhDecodeStatus::WriteError: return "the output cannot be written";
-    }
-    return "error";
-}
-
 bool LzhCopyBytes(HANDLE file, uint64_t offset, uint64_t size, HANDLE output) {
-    if (!Seek(file, offset)) return false;
+    if (!ArcSeekHandle(file, offset)) return false;
     std::vector<uint8_t> buffer(ReadBufferSize);
     while (size > 0) {
         DWORD want = size < buffer.size() ? static_cast<DWORD>(size) : static_cast<DWORD>(buffer.size());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archivers/common/decode_status.h"
 #include "archivers/unlha32/lzh_header.h"
 
 // How far into a program file the archive is looked for.
@@ -35,11 +36,10 @@ struct LzhArchive {
 LzhOpenStatus LzhOpenArchiveFile(const char* path, LzhArchive* archive);
 void LzhCloseArchiveFile(LzhArchive* archive);
 
-enum class LzhDecodeStatus { Ok, UnknownMethod, ReadError, CorruptData, CrcMismatch, WriteError };
+using LzhDecodeStatus = ArcDecodeStatus;
 
 // Decodes one member into `output`, checking its CRC.
 LzhDecodeStatus LzhDecodeMember(const LzhArchive& archive, const LzhMemberHeader& member, LzhWriter output);
-const char* LzhDecodeStatusText(LzhDecodeStatus status);
 
 // Copies `size` bytes of `file` from `offset` to `output` (raw member copying).
 bool LzhCopyBytes(HANDLE file, uint64_t offset, uint64_t size, HANDLE output);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "archivers/common/binary_file.h"
 #include "archivers/common/dos_time.h"
 #include "archivers/common/kit_text.h"
 
@@ -32,11 +33,7 @@ void Put64(std::vector<uint8_t>* out, uint64_t value) {
 
 bool ReadAt(const LzhHeaderSource& source, uint64_t offset, void* buffer, size_t size) {
     if (offset > source.fileSize || size > source.fileSize - offset) return false;
-    LARGE_INTEGER position;
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(source.file, position, nullptr, FILE_BEGIN)) return false;
-    DWORD done = 0;
-    return ReadFile(source.file, buffer, static_cast<DWORD>(size), &done, nullptr) && done == size;
+    return ArcReadHandleAt(source.file, offset, buffer, size);
 }
 
 // Separators of every kind become "\"; 0xFF and "/" never occur inside a

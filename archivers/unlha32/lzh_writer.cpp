@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "archivers/common/binary_file.h"
+
 namespace {
 
 constexpr size_t WriteBufferSize = 1 << 18;
@@ -23,40 +25,8 @@ bool Flush(LzhFileWriter* writer) {
     return true;
 }
 
-bool SeekFile(HANDLE file, uint64_t offset) {
-    LARGE_INTEGER position;
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != 0;
-}
-
 bool WriteForCodec(void* context, const uint8_t* data, size_t size) {
     return LzhWriteBytes(static_cast<LzhFileWriter*>(context), data, size);
-}
-
-struct SourceReader {
-    HANDLE file;
-    uint8_t* buffer;
-    size_t filled = 0, used = 0;
-};
-
-long ReadSource(void* context, uint8_t* data, size_t size) {
-    SourceReader* reader = static_cast<SourceReader*>(context);
-    size_t given = 0;
-    while (given < size) {
-        if (reader->used == reader->filled) {
-            DWORD done = 0;
-            if (!ReadFile(reader->file, reader->buffer, SourceBufferSize, &done, nullptr)) return -1;
-            if (done == 0) break;
-            reader->filled = done;
-            reader->used = 0;
-        }
-        size_t chunk = reader->filled - reader->used;
-        if (chunk > size - given) chunk = size - given;
-        memcpy(data + given, reader->buffer + reader->used, chunk);
-        reader->used += chunk;
-        given += chunk;
-    }
-    return static_cast<long>(given);
 }
 
 const char* MethodText(LzhMethod method) {
@@ -74,14 +44,12 @@ const char* MethodText(LzhMethod method) {
 // Encodes the whole source with one method at the writer's position.
 LzhResult EncodeOnce(LzhFileWriter* writer, HANDLE source, uint64_t size, LzhMethod method,
                      uint64_t* compressedSize, uint16_t* crc) {
-    if (!SeekFile(source, 0)) return LzhResult::ReadError;
-    SourceReader reader{source, new uint8_t[SourceBufferSize]};
+    if (!ArcSeekHandle(source, 0)) return LzhResult::ReadError;
+    ArcBufferedInput input;
+    ArcBeginBufferedInput(&input, source, ArcWholeFile, SourceBufferSize);
     *crc = 0;
     *compressedSize = 0;
-    LzhResult result =
-        LzhEncode(method, LzhReader{ReadSource, &reader}, size, LzhCodecWriter(writer), compressedSize, crc);
-    delete[] reader.buffer;
-    return result;
+    return LzhEncode(method, LzhReader{ArcReadBuffered, &input}, size, LzhCodecWriter(writer), compressedSize, crc);
 }
 
 }  // namespace
@@ -123,7 +91,7 @@ bool LzhTruncateAt(LzhFileWriter* writer, uint64_t offset) {
         return true;
     }
     if (!Flush(writer)) return false;
-    if (!SeekFile(writer->file, offset) || !SetEndOfFile(writer->file)) {
+    if (!ArcSeekHandle(writer->file, offset) || !SetEndOfFile(writer->file)) {
         writer->failed = true;
         return false;
     }
@@ -139,9 +107,9 @@ bool LzhOverwriteAt(LzhFileWriter* writer, uint64_t offset, const std::vector<ui
     }
     if (!Flush(writer)) return false;
     DWORD done = 0;
-    if (!SeekFile(writer->file, offset) ||
+    if (!ArcSeekHandle(writer->file, offset) ||
         !WriteFile(writer->file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) ||
-        done != bytes.size() || !SeekFile(writer->file, writer->position)) {
+        done != bytes.size() || !ArcSeekHandle(writer->file, writer->position)) {
         writer->failed = true;
         return false;
     }

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "archivers/common/exports.h"
-#include "archivers/common/progress_window.h"
 #include "archivers/unlha32/unlha_commands.h"
 
 namespace {
@@ -13,32 +12,22 @@ constexpr WORD UnlhaVersion = 100;
 
 ArcListing* MakeListing(HWND, const char* archivePath) { return UnlhaMakeListing(archivePath); }
 
+const ArcCommandRow Commands[] = {
+    {"t", UnlhaTest, nullptr, nullptr},
+    {"ex", UnlhaExtract, nullptr, "解凍しています"},
+    {"lv", UnlhaList, nullptr, nullptr},
+    {"a", UnlhaAdd, nullptr, "圧縮しています"},
+    {"d", UnlhaDelete, nullptr, nullptr},
+    {"s", UnlhaMakeSfx, nullptr, nullptr},
+};
+
 int RunCommand(HWND owner, const ArcCommand& command, ArcReport* report) {
-    switch (command.command) {
-        case 't': return UnlhaTest(command, report);
-        case 'e':
-        case 'x':
-            ArcBeginProgress(owner, "解凍しています");
-            return ArcEndProgress(UnlhaExtract(command, report), report);
-        case 'l':
-        case 'v': return UnlhaList(command, report);
-        case 'a':
-            ArcBeginProgress(owner, "圧縮しています");
-            return ArcEndProgress(UnlhaAdd(command, report), report);
-        case 'd': return UnlhaDelete(command, report);
-        case 's': return UnlhaMakeSfx(command, report);
-        default:
-            ArcReportLine(report, "%c: unknown command.", command.command);
-            return ArcErrorCommand;
-    }
+    return ArcRunCommandTable(Commands, sizeof Commands / sizeof Commands[0], owner, command, report);
 }
 
 }  // namespace
 
-extern "C" int WINAPI Unlha(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize) {
-    return ArcExportParsedCommand("Unlha", owner, commandLine, output, outputSize, nullptr,
-                                  ArcCommandSyntax::CommandLetter, nullptr, RunCommand);
-}
+ARC_PARSED_COMMAND_EXPORT(Unlha, nullptr, ArcCommandSyntax::CommandLetter, nullptr, RunCommand)
 
 ARC_VERSION_EXPORT(Unlha, UnlhaVersion)
 ARC_ARCHIVE_EXPORTS(Unlha, UnlhaCheck, MakeListing)

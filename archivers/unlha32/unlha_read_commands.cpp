@@ -3,10 +3,12 @@
 #include <cstring>
 #include <memory>
 
+#include "archivers/common/command_result.h"
 #include "archivers/common/kit_text.h"
 #include "archivers/common/listing_cache.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/member_name.h"
+#include "archivers/common/member_placement.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/progress_window.h"
 #include "archivers/common/safe_path.h"
@@ -14,29 +16,6 @@
 #include "archivers/unlha32/unlha_commands.h"
 
 namespace {
-
-bool DiscardBytes(void*, const uint8_t*, size_t) { return true; }
-
-bool WriteToOutput(void* context, const uint8_t* data, size_t size) {
-    return ArcWriteOutputFile(static_cast<ArcOutputFile*>(context), data, size);
-}
-
-int ErrorFor(LzhDecodeStatus status) {
-    switch (status) {
-        case LzhDecodeStatus::Ok: return ArcOk;
-        case LzhDecodeStatus::UnknownMethod: return ArcErrorMethod;
-        case LzhDecodeStatus::ReadError:
-        case LzhDecodeStatus::CorruptData: return ArcErrorDataBroken;
-        case LzhDecodeStatus::CrcMismatch: return ArcErrorCrc;
-        case LzhDecodeStatus::WriteError: return ArcErrorFileWrite;
-    }
-    return ArcErrorDataBroken;
-}
-
-// Keeps the first error of an operation that goes on after it.
-void Note(int* result, int error) {
-    if (*result == ArcOk) *result = error;
-}
 
 // Links, devices, pipes and sockets of Unix archivers are never created as such.
 bool IsSpecialMember(const LzhMemberHeader& member) {
@@ -49,21 +28,6 @@ bool IsSpecialMember(const LzhMemberHeader& member) {
     return false;
 }
 
-void ReportUnmatched(const ArcMemberSelection& selection, ArcReport* report, int* result) {
-    for (size_t i = 0; i < selection.used.size(); ++i) {
-        if (!selection.used[i]) {
-            ArcReportLine(report, "%s: no such member", selection.command->members[i].c_str());
-            Note(result, ArcErrorNoMatch);
-        }
-    }
-}
-
-void ReportDamage(const LzhArchive& archive, ArcReport* report, int* result) {
-    if (archive.damage.empty()) return;
-    ArcReportLine(report, "The archive is damaged: %s.", archive.damage.c_str());
-    Note(result, ArcErrorHeaderBroken);
-}
-
 }  // namespace
 
 std::string UnlhaDisplayName(const LzhMemberHeader& member) {
@@ -74,19 +38,7 @@ std::string UnlhaDisplayName(const LzhMemberHeader& member) {
 std::string UnlhaMemberName(const LzhMemberHeader& member, std::wstring* wide) {
     // Names are the code page's bytes, or UTF-8 from tools on other systems;
     // the kit decides which.
-    ArcMemberName decoded;
-    ArcDecodeMemberName(member.name, ArcNameMark::None, &decoded);
-    std::string name;
-    const std::string& text = decoded.listing;
-    for (size_t i = 0; i < text.size();) {
-        size_t step = text[i] == '\0' ? 1 : ArcCharLength(text.c_str() + i);
-        if (step == 2) name.append(text, i, 2);
-        else name += text[i] == '\\' ? '/' : text[i];
-        i += step;
-    }
-    if (member.kind == LzhMethodKind::Folder && !name.empty()) name += '/';
-    *wide = decoded.wide;
-    return name;
+    return ArcReportedMemberName(member.name, member.kind == LzhMethodKind::Folder, wide);
 }
 
 int UnlhaOpenForCommand(const ArcCommand& command, LzhArchive* archive, ArcReport* report) {
@@ -115,19 +67,15 @@ int UnlhaTest(const ArcCommand& command, ArcReport* report) {
         if (!ArcSelectMember(&selection, name.c_str())) continue;
         if (member.kind == LzhMethodKind::Folder) continue;
         ++tested;
-        LzhDecodeStatus status = LzhDecodeMember(archive, member, LzhWriter{DiscardBytes, nullptr});
-        ArcReportLine(report, "%s  %s: %s", member.method, name.c_str(), LzhDecodeStatusText(status));
+        LzhDecodeStatus status = LzhDecodeMember(archive, member, LzhWriter{ArcDiscardBytes, nullptr});
+        ArcReportLine(report, "%s  %s: %s", member.method, name.c_str(), ArcDecodeStatusText(status));
         if (status != LzhDecodeStatus::Ok) {
             ++failed;
-            Note(&result, ErrorFor(status));
+            ArcNoteError(&result, ArcDecodeError(status));
         }
     }
-    ReportUnmatched(selection, report, &result);
-    ReportDamage(archive, report, &result);
+    ArcEndTest(&selection, archive.damage, tested, failed, report, &result);
     LzhCloseArchiveFile(&archive);
-    if (result == ArcOk) ArcReportLine(report, "%u members tested, no errors.", static_cast<unsigned>(tested));
-    else ArcReportLine(report, "%u members tested, %u with errors.", static_cast<unsigned>(tested),
-                       static_cast<unsigned>(failed));
     return result;
 }
 
@@ -144,17 +92,18 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
     bool restoreAttributes = ArcHasSwitch(command, "-a1") || ArcHasSwitch(command, "-a");
 
     char destination[MAX_PATH];
-    if (!ArcFullFolderPath(command.destination.c_str(), destination, sizeof destination) ||
-        !ArcCreateFoldersFor(destination)) {
-        ArcReportLine(report, "%s: the destination folder cannot be created.", command.destination.c_str());
+    if (!ArcMakeDestination(command, destination, sizeof destination, report)) {
         LzhCloseArchiveFile(&archive);
         return ArcErrorFileCreate;
     }
 
     ArcMemberSelection selection;
     ArcBeginSelection(&selection, command);
-    size_t extracted = 0, unnamed = 0;
+    size_t extracted = 0;
     ArcFolderTimes folderTimes;  // Set once every member is written.
+    ArcPlacement placement;
+    placement.destination = destination;
+    placement.keepFolders = keepFolders;
     ArcSetProgressTotal(archive.members.size());
     for (const LzhMemberHeader& member : archive.members) {
         std::wstring wideName;
@@ -163,7 +112,7 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
         if (!ArcProgressStep(name.c_str())) break;
         if (IsSpecialMember(member)) {
             ArcReportLine(report, "%s: a link or device entry, skipped.", name.c_str());
-            Note(&result, ArcErrorSkippedMember);
+            ArcNoteError(&result, ArcErrorSkippedMember);
             continue;
         }
         if (member.kind == LzhMethodKind::Folder && !keepFolders) continue;
@@ -171,69 +120,37 @@ int UnlhaExtract(const ArcCommand& given, ArcReport* report) {
         // Written under the real name through the wide calls, so that a name the
         // ANSI code page cannot spell is still extracted.
         std::wstring path;
-        unsigned fixes = 0;
-        ArcPathStatus pathStatus = ArcMakeOutputPathW(destination, wideName, keepFolders, &path, &fixes);
-        if (pathStatus == ArcPathStatus::Empty) {
-            if (member.kind == LzhMethodKind::Folder) continue;  // The destination itself.
-            std::wstring substitute = ArcSubstituteName(++unnamed);
-            pathStatus = ArcMakeOutputPathW(destination, substitute, false, &path, &fixes);
-            ArcReportLine(report, "\"%s\" has no usable name: extracted as %s.", name.c_str(),
-                          ArcReportName(substitute).c_str());
-        }
-        if (pathStatus != ArcPathStatus::Ok) {
-            ArcReportLine(report, "%s: %s, skipped.", name.c_str(),
-                          pathStatus == ArcPathStatus::TooLong ? "the output path would be too long"
-                                                               : "the name leaves no safe path");
-            Note(&result, pathStatus == ArcPathStatus::TooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
+        if (!ArcPlaceMember(&placement, wideName, name, member.kind == LzhMethodKind::Folder, &path, report, &result))
             continue;
-        }
-        if (fixes != 0) {
-            ArcReportLine(report, "%s: written as %s (%s).", name.c_str(), ArcReportName(path).c_str(),
-                          ArcDescribeFixes(fixes).c_str());
-            if (fixes & ArcHostileNameFixes) Note(&result, ArcErrorUnsafeName);
-        }
 
         if (member.kind == LzhMethodKind::Folder) {
-            if (!ArcCreateFoldersForW(path + L"\\")) {
-                ArcReportLine(report, "%s: the folder cannot be created.", name.c_str());
-                Note(&result, ArcErrorFileCreate);
-            } else if (member.hasModified) {
-                ArcRememberFolderTime(&folderTimes, path, member.modified);
-            }
+            ArcMakeMemberFolder(path, name, member.hasModified ? &member.modified : nullptr, &folderTimes, report,
+                                &result);
             continue;
         }
         if (member.kind == LzhMethodKind::Unknown) {
             ArcReportLine(report, "%s: the method %s is not supported, skipped.", name.c_str(), member.method);
-            Note(&result, ArcErrorMethod);
+            ArcNoteError(&result, ArcErrorMethod);
             continue;
         }
         ArcOutputFile output;
-        if (!ArcCreateFoldersForW(path) || !ArcCreateOutputFileW(path, &output)) {
-            ArcReportLine(report, "%s: the file cannot be created.", name.c_str());
-            Note(&result, ArcErrorFileCreate);
-            continue;
-        }
-        LzhDecodeStatus status = LzhDecodeMember(archive, member, LzhWriter{WriteToOutput, &output});
+        if (!ArcCreateMemberFile(path, name, &output, report, &result)) continue;
+        LzhDecodeStatus status = LzhDecodeMember(archive, member, LzhWriter{ArcWriteToOutput, &output});
         if (status != LzhDecodeStatus::Ok) {
             ArcDiscardOutputFile(&output);
-            ArcReportLine(report, "%s: %s, not extracted.", name.c_str(), LzhDecodeStatusText(status));
-            Note(&result, ErrorFor(status));
+            ArcReportLine(report, "%s: %s, not extracted.", name.c_str(), ArcDecodeStatusText(status));
+            ArcNoteError(&result, ArcDecodeError(status));
             continue;
         }
         DWORD attributes = restoreAttributes ? member.attributes : FILE_ATTRIBUTE_ARCHIVE;
-        if (!ArcCommitOutputFile(&output, member.hasModified ? &member.modified : nullptr, attributes)) {
-            ArcReportLine(report, "%s: the file cannot be written.", name.c_str());
-            Note(&result, ArcErrorFileWrite);
+        if (!ArcCommitMemberFile(&output, member.hasModified ? &member.modified : nullptr, attributes, name, report,
+                                 &result))
             continue;
-        }
         ++extracted;
         ArcReportLine(report, "%s  %s", member.method, name.c_str());
     }
-    if (ArcRestoreFolderTimes(&folderTimes) > 0) ArcReportLine(report, "The time of some folders could not be set.");
-    ReportUnmatched(selection, report, &result);
-    ReportDamage(archive, report, &result);
+    ArcEndExtraction(&folderTimes, &selection, archive.damage, extracted, report, &result);
     LzhCloseArchiveFile(&archive);
-    ArcReportLine(report, "%u files extracted.", static_cast<unsigned>(extracted));
     return result;
 }
 
@@ -241,16 +158,11 @@ int UnlhaList(const ArcCommand& command, ArcReport* report) {
     LzhArchive archive;
     int result = UnlhaOpenForCommand(command, &archive, report);
     if (result != ArcOk) return result;
-    ArcMemberSelection selection;
-    ArcBeginSelection(&selection, command);
-    for (const LzhMemberHeader& member : archive.members) {
-        std::string name = UnlhaDisplayName(member);
-        if (!ArcSelectMember(&selection, name.c_str())) continue;
+    auto line = [&](const LzhMemberHeader& member, const std::string& name) {
         ArcReportLine(report, "%10llu %10llu %s  %s", static_cast<unsigned long long>(member.originalSize),
                       static_cast<unsigned long long>(member.compressedSize), member.method, name.c_str());
-    }
-    ReportUnmatched(selection, report, &result);
-    ReportDamage(archive, report, &result);
+    };
+    ArcListSelected(archive.members, command, UnlhaDisplayName, line, archive.damage, report, &result);
     LzhCloseArchiveFile(&archive);
     return result;
 }
@@ -296,7 +208,7 @@ bool UnlhaCheck(const char* path, int mode) {
     if (sound && mode == ArcCheckFull) {
         for (const LzhMemberHeader& member : archive.members) {
             if (member.kind == LzhMethodKind::Folder) continue;
-            if (LzhDecodeMember(archive, member, LzhWriter{DiscardBytes, nullptr}) != LzhDecodeStatus::Ok) {
+            if (LzhDecodeMember(archive, member, LzhWriter{ArcDiscardBytes, nullptr}) != LzhDecodeStatus::Ok) {
                 sound = false;
                 break;
             }

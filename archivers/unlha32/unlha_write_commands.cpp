@@ -12,17 +12,9 @@
 #include "archivers/common/source_files.h"
 #include "archivers/unlha32/lzh_writer.h"
 #include "archivers/unlha32/unlha_commands.h"
-#include "archivers/unlha32/unlha_sfx_stub.h"
+#include "archivers/common/sfx_stub.h"
 
 namespace {
-
-bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
-
-std::string FullPath(const std::string& path) {
-    char full[MAX_PATH * 2];
-    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    return length == 0 || length >= sizeof full ? path : std::string(full);
-}
 
 // The member's raw bytes, header and data, copied unchanged.
 bool CopyMember(const LzhArchive& archive, const LzhMemberHeader& member, LzhFileWriter* writer) {
@@ -54,28 +46,9 @@ bool WriteEndMark(LzhFileWriter* writer) {
 
 // The stored name with "\" separators, folded for comparing names.
 std::string NameKey(const std::string& name) {
-    std::string key;
-    for (size_t i = 0; i < name.size();) {
-        size_t step = ArcCharLength(name.c_str() + i);
-        char c = name[i];
-        if (step == 1 && c == '/') c = '\\';
-        if (step == 1 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        key += c;
-        if (step == 2) key += name[i + 1];
-        i += step;
-    }
+    std::string key = ArcNameKey(name);
     while (ArcEndsWithSeparator(key.c_str())) key.pop_back();
     return key;
-}
-
-std::string LastComponent(const std::string& name) {
-    size_t cut = 0;
-    for (size_t i = 0; i < name.size();) {
-        size_t step = ArcCharLength(name.c_str() + i);
-        if (step == 1 && ArcIsSeparator(name[i])) cut = i + 1;
-        i += step;
-    }
-    return name.substr(cut);
 }
 
 // Swaps the finished temporary file in, or removes it.
@@ -113,9 +86,9 @@ int UnlhaAdd(const ArcCommand& command, ArcReport* report) {
     bool keepAttributes = ArcHasSwitch(command, "-a1") || ArcHasSwitch(command, "-a");
     bool recurse = !ArcHasSwitch(command, "-r0") && (ArcSwitchValue(command, "-r") != nullptr);
 
-    std::string archivePath = FullPath(command.archive);
+    std::string archivePath = ArcFullPath(command.archive);
     LzhArchive old;
-    bool haveOld = FileExists(archivePath.c_str());
+    bool haveOld = ArcPathExists(archivePath.c_str());
     if (haveOld) {
         int opened = UnlhaOpenForCommand(command, &old, report);
         if (opened != ArcOk) return opened;
@@ -147,7 +120,7 @@ int UnlhaAdd(const ArcCommand& command, ArcReport* report) {
     std::set<std::string> seen;
     std::vector<ArcSourceFile> kept;
     for (const ArcSourceFile& source : sources) {
-        std::string stored = keepFolders ? source.archiveName : LastComponent(source.archiveName);
+        std::string stored = keepFolders ? source.archiveName : ArcLastComponent(source.archiveName);
         if (stored.empty() || !seen.insert(NameKey(stored)).second) continue;
         kept.push_back(source);
         storedNames.push_back(stored);
@@ -224,7 +197,7 @@ int UnlhaDelete(const ArcCommand& command, ArcReport* report) {
         LzhCloseArchiveFile(&archive);
         return ArcErrorHeaderBroken;
     }
-    std::string archivePath = FullPath(command.archive);
+    std::string archivePath = ArcFullPath(command.archive);
     ArcMemberSelection selection;
     ArcBeginSelection(&selection, command);
     std::vector<bool> remove(archive.members.size());
@@ -266,38 +239,13 @@ int UnlhaMakeSfx(const ArcCommand& command, ArcReport* report) {
     LzhArchive archive;
     int result = UnlhaOpenForCommand(command, &archive, report);
     if (result != ArcOk) return result;
-    if (!archive.damage.empty()) {
-        ArcReportLine(report, "The archive is damaged (%s).", archive.damage.c_str());
-        LzhCloseArchiveFile(&archive);
-        return ArcErrorHeaderBroken;
-    }
     std::vector<uint8_t> stub;
-    if (!UnlhaLoadSfxStub(&stub)) {
+    std::string program;
+    result = ArcBeginSfx(command, archive.damage, &stub, &program, report);
+    if (result != ArcOk) {
         LzhCloseArchiveFile(&archive);
-        ArcReportLine(report, "The self-extracting program is missing from the library.");
-        return ArcErrorNotSupported;
+        return result;
     }
-    // The program: <destination folder><archive name without extension>.exe;
-    // without a destination, beside the archive.
-    std::string archivePath = FullPath(command.archive);
-    std::string base = LastComponent(archivePath);
-    size_t point = std::string::npos;
-    for (size_t i = 0; i < base.size();) {
-        size_t step = ArcCharLength(base.c_str() + i);
-        if (step == 1 && base[i] == '.') point = i;
-        i += step;
-    }
-    if (point != std::string::npos && point > 0) base.erase(point);
-    char folder[MAX_PATH];
-    std::string given = command.destination.empty()
-                            ? archivePath.substr(0, archivePath.size() - LastComponent(archivePath).size())
-                            : command.destination;
-    if (!ArcFullFolderPath(given.c_str(), folder, sizeof folder) || !ArcCreateFoldersFor(folder)) {
-        LzhCloseArchiveFile(&archive);
-        ArcReportLine(report, "%s: the folder cannot be created.", given.c_str());
-        return ArcErrorFileCreate;
-    }
-    std::string program = std::string(folder) + base + ".exe";
     if (program.size() >= MAX_PATH) {
         LzhCloseArchiveFile(&archive);
         ArcReportLine(report, "%s: the path is too long.", program.c_str());

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "archivers/common/command_result.h"
+#include "archivers/common/member_placement.h"
 #include "archivers/common/archiver_api.h"
 #include "archivers/common/command_line.h"
 #include "archivers/common/dos_time.h"
@@ -43,13 +45,11 @@ struct UnZipRun {
     bool havePassword = false;
     PasswordTries tries;
     int result = ArcOk;
-    size_t unnamed = 0;            // Members given a substitute name so far.
+    ArcPlacement placement{nullptr, true, ArcPlacementStyle::InfoZip};
     ArcFolderTimes folderTimes;    // Set once every member is written.
 };
 
-void NoteError(UnZipRun* run, int code) {
-    if (run->result == ArcOk) run->result = code;
-}
+void NoteError(UnZipRun* run, int code) { ArcNoteError(&run->result, code); }
 
 int StatusCode(ZipStatus status) {
     switch (status) {
@@ -139,12 +139,6 @@ bool RetryWithNewPassword(const UnZipRun* run, MemberResult result) {
     return result == MemberResult::WrongPassword && !run->tries.Exhausted();
 }
 
-bool DiscardData(void*, const uint8_t*, size_t) { return true; }
-
-bool WriteToOutput(void* context, const uint8_t* data, size_t length) {
-    return ArcWriteOutputFile(static_cast<ArcOutputFile*>(context), data, length);
-}
-
 // Members that are not plain files or folders are never made into links.
 bool RefuseSpecialMember(UnZipRun* run, const ZipMember& member) {
     if (member.IsSymbolicLink()) {
@@ -159,7 +153,7 @@ void TestMember(UnZipRun* run, const ZipMember& member) {
     if (member.IsFolder()) return;
     MemberResult result;
     do {
-        result = ReadMember(run, member, DiscardData, nullptr);
+        result = ReadMember(run, member, ArcDiscardBytes, nullptr);
     } while (RetryWithNewPassword(run, result));
     if (result == MemberResult::Ok) ArcReportLine(&run->report, "testing: %-40s OK", member.name.c_str());
     else NoteError(run, MemberCode(result));
@@ -172,25 +166,10 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
     // The member is written under its real name through the wide calls, so
     // that a name the ANSI code page cannot spell is still extracted.
     std::wstring path;
-    unsigned fixes = 0;
-    ArcPathStatus status = ArcMakeOutputPathW(destination, member.wideName, keepFolders, &path, &fixes);
-    if (status == ArcPathStatus::Empty) {
-        if (folder) return;  // The destination itself.
-        std::wstring substitute = ArcSubstituteName(++run->unnamed);
-        status = ArcMakeOutputPathW(destination, substitute, false, &path, &fixes);
-        ArcReportLine(&run->report, "warning: \"%s\" has no usable name: extracted as %s", member.name.c_str(),
-                      ArcReportName(substitute).c_str());
-    }
-    if (status != ArcPathStatus::Ok) {
-        ArcReportLine(&run->report, "skipped: %s (%s)", member.name.c_str(),
-                      status == ArcPathStatus::TooLong ? "name too long" : "no usable name");
-        NoteError(run, status == ArcPathStatus::TooLong ? ArcErrorNameTooLong : ArcErrorUnsafeName);
+    run->placement.destination = destination;
+    run->placement.keepFolders = keepFolders;
+    if (!ArcPlaceMember(&run->placement, member.wideName, member.name, folder, &path, &run->report, &run->result))
         return;
-    }
-    if (fixes & ArcHostileNameFixes) {
-        ArcReportLine(&run->report, "warning: %s: %s", member.name.c_str(), ArcDescribeFixes(fixes).c_str());
-        NoteError(run, ArcErrorUnsafeName);
-    }
     FILETIME modified;
     bool haveTime = ArcDosToFileTime(member.dosDate, member.dosTime, &modified);
     if (folder) {
@@ -212,7 +191,7 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
             return;
         }
         // Whatever fails is thrown away: only a verified member reaches its name.
-        result = ReadMember(run, member, WriteToOutput, &output);
+        result = ReadMember(run, member, ArcWriteToOutput, &output);
         if (result != MemberResult::Ok) ArcDiscardOutputFile(&output);
     } while (RetryWithNewPassword(run, result));
     if (result != MemberResult::Ok) {
@@ -233,13 +212,11 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
 int UnZipRunCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize) {
     UnZipRun run;
     run.owner = owner;
-    ArcBeginReport(&run.report, output, outputSize);
     ArcCommand command;
-    std::string error;
-    if (!ArcParseCommand(commandLine, ArcCommandSyntax::SwitchesOnly, &command, &error)) {
-        ArcReportLine(&run.report, "error: %s", error.c_str());
+    if (!ArcBeginCommand(commandLine, ArcCommandSyntax::SwitchesOnly, "error: ", output, outputSize, &run.report,
+                         &command))
         return ArcErrorCommand;
-    }
+    std::string error;
     bool test = false, keepFolders = true;
     for (const std::string& value : command.switches) {
         if (_stricmp(value.c_str(), "-t") == 0) test = true;
@@ -316,7 +293,7 @@ bool UnZipCheck(const char* archivePath, int mode) {
         // Encrypted members cannot be decoded without asking for a password, which
         // a check never does: their headers are checked only.
         if (ok && mode == ArcCheckFull && !member.IsEncrypted() && !member.IsFolder())
-            ok = ReadMemberData(&file, dataStart, member, nullptr, DiscardData, nullptr, &detail) == MemberResult::Ok;
+            ok = ReadMemberData(&file, dataStart, member, nullptr, ArcDiscardBytes, nullptr, &detail) == MemberResult::Ok;
     }
     ArcCloseFile(&file);
     // The listing that follows a basic check (an opening) is made from the

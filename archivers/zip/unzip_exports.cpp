@@ -35,9 +35,7 @@ ArcListing* MakeListing(HWND, const char* archivePath) {
 
 }  // namespace
 
-extern "C" int WINAPI UnZip(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize) {
-    return ArcExportCommand("UnZip", owner, commandLine, output, outputSize, nullptr, RunCommand);
-}
+ARC_COMMAND_EXPORT(UnZip, nullptr, RunCommand)
 
 ARC_VERSION_EXPORT(UnZip, UnZipVersion)
 ARC_ARCHIVE_EXPORTS(UnZip, UnZipCheck, MakeListing)

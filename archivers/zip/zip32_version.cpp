@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "archivers/common/exports.h"
 #include "archivers/common/trace.h"
 
 #pragma pack(push, 1)
@@ -34,13 +35,16 @@ static_assert(offsetof(ZipVersionRecord, zip) == 48, "");
 static_assert(offsetof(ZipVersionRecord, windowsDll) == 56, "");
 
 extern "C" void WINAPI ZpVersion(ZipVersionRecord* record) {
-    ArcTrace("ZpVersion", "%p", static_cast<void*>(record));
-    if (!record) return;
-    memset(record, 0, sizeof *record);
-    record->structLength = sizeof *record;
-    record->flag = 2;
-    strncpy(record->date, "20 December 2026", sizeof record->date - 1);
-    strncpy(record->zlibVersion, ZLIB_VERSION, sizeof record->zlibVersion - 1);
-    record->zip = {1, 0, 0, 0};
-    record->windowsDll = {1, 0, 0, 0};
+    ArcGuardExport(0, [&] {
+        ArcTrace("ZpVersion", "%p", static_cast<void*>(record));
+        if (!record) return 0;
+        memset(record, 0, sizeof *record);
+        record->structLength = sizeof *record;
+        record->flag = 2;
+        strncpy(record->date, "20 December 2026", sizeof record->date - 1);
+        strncpy(record->zlibVersion, ZLIB_VERSION, sizeof record->zlibVersion - 1);
+        record->zip = {1, 0, 0, 0};
+        record->windowsDll = {1, 0, 0, 0};
+        return 0;
+    });
 }

@@ -17,39 +17,12 @@
 #include <vector>
 
 #include "archivers/common/archiver_api.h"
+#include "bench/support/bench_corpus.h"
+#include "bench/support/bench_folders.h"
 #include "archivers/zip/zip_password_ids.h"
 
 namespace {
 
-double Seconds(LARGE_INTEGER start, LARGE_INTEGER end) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-uint64_t FolderBytes(const std::string& folder, uint64_t* files) {
-    uint64_t total = 0;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            total += FolderBytes(folder + name + "\\", files);
-        } else {
-            total += (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-            ++*files;
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return total;
-}
-
-std::string WithBackslash(std::string folder) {
-    if (!folder.empty() && folder.back() != '\\') folder += '\\';
-    return folder;
-}
 
 // The password dialog is answered as soon as it is activated (the library runs
 // it in the calling thread, so a thread-local CBT hook sees it).
@@ -82,16 +55,15 @@ int ExtractEncrypted(const std::string& libraries, const std::string& archive, c
     }
     HHOOK hook = SetWindowsHookExA(WH_CBT, AnswerPassword, nullptr, GetCurrentThreadId());
     std::vector<char> report(65536);
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
+    double start = Now();
     int result = UnZip(nullptr, ("-x1 \"" + archive + "\" \"" + out + "\" *.*").c_str(), report.data(), 65535);
-    QueryPerformanceCounter(&end);
+    double seconds = Now() - start;
     UnhookWindowsHookEx(hook);
     if (result != 0) {
         fprintf(stderr, "UnZip failed (%d):\n%s\n", result, report.data());
         return 1;
     }
-    printf("unzip32.dll encrypted extract: %7.2f s\n", Seconds(start, end));
+    printf("unzip32.dll encrypted extract: %7.2f s\n", seconds);
     FreeLibrary(unzip);
     return 0;
 }
@@ -126,23 +98,18 @@ int main(int argc, char** argv) {
     std::vector<char> report(65536);
 
     if (!SetCurrentDirectoryA(corpus.c_str())) return 2;
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
+    double start = Now();
     int result = Zip(nullptr, ("-r -S -6 \"" + archive + "\" *.*").c_str(), report.data(), 65535);
-    QueryPerformanceCounter(&end);
-    double compressSeconds = Seconds(start, end);
+    double compressSeconds = Now() - start;
     if (result != 0) {
         fprintf(stderr, "Zip failed (%d):\n%s\n", result, report.data());
         return 1;
     }
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    GetFileAttributesExA(archive.c_str(), GetFileExInfoStandard, &data);
-    uint64_t output = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    uint64_t output = FileSize(archive);
 
-    QueryPerformanceCounter(&start);
+    start = Now();
     result = UnZip(nullptr, ("-x1 \"" + archive + "\" \"" + out + "\" *.*").c_str(), report.data(), 65535);
-    QueryPerformanceCounter(&end);
-    double extractSeconds = Seconds(start, end);
+    double extractSeconds = Now() - start;
     if (result != 0) {
         fprintf(stderr, "UnZip failed (%d):\n%s\n", result, report.data());
         return 1;

@@ -44,12 +44,6 @@ bool ParseSwitches(const ArcCommand& command, ZipOptions* options, ArcReport* re
     return true;
 }
 
-std::string FullPath(const std::string& path) {
-    char full[MAX_PATH * 2];
-    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    return length == 0 || length >= sizeof full ? path : std::string(full);
-}
-
 // Hidden and system files, and everything below a hidden or system folder,
 // stay out unless -S was given.
 std::vector<ArcSourceFile> WithoutHidden(const std::vector<ArcSourceFile>& files) {
@@ -172,13 +166,10 @@ int MakeSelfExtracting(const ArcCommand& command, ArcReport* report) {
 
 int ZipRunCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize) {
     ArcReport report;
-    ArcBeginReport(&report, output, outputSize);
     ArcCommand command;
-    std::string error;
-    if (!ArcParseCommand(commandLine, ArcCommandSyntax::SwitchesOnly, &command, &error)) {
-        ArcReportLine(&report, "error: %s", error.c_str());
+    if (!ArcBeginCommand(commandLine, ArcCommandSyntax::SwitchesOnly, "error: ", output, outputSize, &report, &command))
         return ArcErrorCommand;
-    }
+    std::string error;
     ZipOptions options;
     if (!ParseSwitches(command, &options, &report)) return ArcErrorCommand;
     if (options.makeSfx) return MakeSelfExtracting(command, &report);
@@ -192,7 +183,7 @@ int ZipRunCommand(HWND owner, const char* commandLine, char* output, DWORD outpu
     ArcSourceOptions sourceOptions;
     sourceOptions.recurseFolders = options.recurse;
     sourceOptions.includeFolders = true;
-    sourceOptions.excluded.push_back(FullPath(command.archive));
+    sourceOptions.excluded.push_back(ArcFullPath(command.archive));
     std::vector<ArcSourceFile> files;
     if (!ArcCollectSources(command, sourceOptions, &files, &report)) {
         ArcReportLine(&report, "error: nothing to add");

@@ -3,13 +3,12 @@
 // that looks for them finds the support present. They report their version.
 #include <windows.h>
 
-#include "archivers/common/trace.h"
+#include "archivers/common/exports.h"
 
 #ifndef ZIP_COMPONENT_NAME
 #error ZIP_COMPONENT_NAME names the library
 #endif
 
 extern "C" WORD WINAPI ZipComponentVersion() {
-    ArcTrace(ZIP_COMPONENT_NAME "Version", "%s", "");
-    return 100;
+    return ArcExportGetVersion(ZIP_COMPONENT_NAME "Version", 100);
 }

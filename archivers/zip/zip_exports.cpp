@@ -21,8 +21,6 @@ int RunCommand(HWND owner, const char* commandLine, char* output, DWORD outputSi
 
 }  // namespace
 
-extern "C" int WINAPI Zip(HWND owner, LPCSTR commandLine, LPSTR output, DWORD outputSize) {
-    return ArcExportCommand("Zip", owner, commandLine, output, outputSize, SecretSwitches, RunCommand);
-}
+ARC_COMMAND_EXPORT(Zip, SecretSwitches, RunCommand)
 
 ARC_VERSION_EXPORT(Zip, ZipLibraryVersion)

@@ -9,5 +9,5 @@ mkdir -p "$OUT"
 . "$ROOT/fuzz/shim/build_common.sh"
 U=$ROOT/archivers/unlha32
 K=$ROOT/archivers/common
-fuzz_build lzh_fuzz "$ROOT/fuzz/lzh/lzh_fuzz.cpp" "$U/lzh_archive.cpp" "$U/lzh_header.cpp" "$ROOT"/archivers/lzh/*.cpp \
+fuzz_build lzh_fuzz "$ROOT/fuzz/lzh/lzh_fuzz.cpp" "$ROOT/archivers/common/binary_file.cpp" "$U/lzh_archive.cpp" "$U/lzh_header.cpp" "$ROOT"/archivers/lzh/*.cpp \
   "$K/dos_time.cpp" "$K/kit_text.cpp"

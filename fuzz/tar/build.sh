@@ -9,7 +9,7 @@ mkdir -p "$OUT"
 . "$ROOT/fuzz/shim/build_common.sh"
 T=$ROOT/archivers/tar
 K=$ROOT/archivers/common
-fuzz_build tar_fuzz "$ROOT/fuzz/tar/tar_fuzz.cpp" "$T/tar_input.cpp" "$T/tar_reader.cpp" "$T/tar_header.cpp" \
+fuzz_build tar_fuzz "$ROOT/fuzz/tar/tar_fuzz.cpp" "$K/binary_file.cpp" "$T/tar_input.cpp" "$T/tar_reader.cpp" "$T/tar_header.cpp" \
   "$T/tar_listing.cpp" "$K/dos_time.cpp" "$K/kit_text.cpp" "$K/find_handles.cpp" "$K/member_match.cpp" \
   "$K/member_name.cpp" -lz
 fuzz_build pax_fuzz "$ROOT/fuzz/tar/pax_fuzz.cpp" "$T/tar_header.cpp" "$K/kit_text.cpp" "$K/member_name.cpp"
