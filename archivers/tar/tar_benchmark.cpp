@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     // The extraction was a command, after which the library reads the archive
     // afresh: the basic check, the listing and a full check as one opening
     // and test of Pakelo's call them.
-    QueryPerformanceCounter(&start);
+    start = Now();
     BOOL basic = TarCheckArchive(archive.c_str(), 1);
     HARC handle = TarOpenArchive(nullptr, archive.c_str(), 0);
     size_t listed = 0;
@@ -83,8 +83,7 @@ int main(int argc, char** argv) {
         TarCloseArchive(handle);
     }
     BOOL soundAgain = TarCheckArchive(archive.c_str(), 2);
-    QueryPerformanceCounter(&end);
-    double commandSeconds = Seconds(start, end);
+    double commandSeconds = Now() - start;
 
     double megabytes = static_cast<double>(input) / (1024.0 * 1024.0);
     printf("corpus: %llu files, %.1f MB\n", static_cast<unsigned long long>(files), megabytes);
