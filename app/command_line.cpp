@@ -15,6 +15,7 @@
 #include "common/path_utils.h"
 #include "common/text.h"
 #include "drivers/formats.h"
+#include "drivers/library_call.h"
 #include "settings/settings.h"
 
 static const char NotAnArchive[] = "このファイルは対応していない書庫か壊れてます";
@@ -230,6 +231,9 @@ static int RunFileList(HWND window, const std::vector<std::string>& tokens) {
 }
 
 int RunCommandLine(HWND window, const char* commandLine) {
+    // The libraries stay loaded from the archive's check to the end of the
+    // command (a test after the listing can be answered from it).
+    LibraryHoldScope hold;
     std::vector<std::string> tokens = SplitCommandTokens(commandLine);
     if (IsVerbForm(commandLine)) return RunVerb(window, tokens);
     return RunFileList(window, tokens);

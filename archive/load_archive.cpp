@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "drivers/archive_driver.h"
 #include "drivers/formats.h"
+#include "drivers/library_call.h"
 #include "drivers/whole_sizes.h"
 #include "plugins/plugin_manager.h"
 
@@ -64,6 +65,8 @@ static int FindReader(HWND window, const char* path, ArchiveEntry* entries, int3
 
 int LoadArchive(HWND window, const char* path) {
     if (strlen(path) >= sizeof CurrentArchive.ArchivePath) return 0;
+    // A library answers the listing that follows its check from what the check read.
+    LibraryHoldScope hold;
     // The drivers list into a table of their own first: a file that turns out
     // not to be readable must not overwrite the members of the archive on show.
     const size_t tableBytes = sizeof(ArchiveEntry) * (EntryTableCapacity + 1);

@@ -1,6 +1,8 @@
 #include "drivers/library_call.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/text.h"
 #include "drivers/driver_messages.h"
@@ -35,6 +37,32 @@ void AddQuotedToCommand(LibraryCommand* command, const char* path) {
     AddToCommand(command, "\"");
     AddToCommand(command, path);
     AddToCommand(command, "\"");
+}
+
+// Libraries that the calls of one command load stay loaded until the command
+// ends: each library remembers what it learnt about an archive (its check's
+// verdict, its listing) only while it is loaded, and the next call of the
+// command about the same archive then need not read it again.
+static int HoldDepth = 0;
+static std::vector<HMODULE> HeldLibraries;
+
+LibraryHoldScope::LibraryHoldScope() { ++HoldDepth; }
+
+LibraryHoldScope::~LibraryHoldScope() {
+    if (--HoldDepth > 0) return;
+    std::vector<HMODULE> held;
+    held.swap(HeldLibraries);
+    for (HMODULE module : held) FreeLibrary(module);
+}
+
+// FreeLibrary, or inside a hold the first release of a module keeps it loaded.
+static void ReleaseLibrary(HMODULE module) {
+    if (!module) return;
+    if (HoldDepth > 0 && std::find(HeldLibraries.begin(), HeldLibraries.end(), module) == HeldLibraries.end()) {
+        HeldLibraries.push_back(module);
+        return;
+    }
+    FreeLibrary(module);
 }
 
 // The export <prefix><function>, or null.
@@ -96,14 +124,14 @@ int32_t ArchiverCheck(const ArchiveDriver& driver, const ArchiverLibrary& librar
     auto check = module ? Export<ArchiverCheckArchiveFunction>(module, library.prefix, "CheckArchive")
                         : nullptr;
     if (!check) {
-        if (module) FreeLibrary(module);
+        if (module) ReleaseLibrary(module);
         // Absent since start-up: silently not this format, detection goes on.
         if (ComponentPresent(library.component)) ReportMissingComponent(driver.owner, library.fileName);
         return 0;
     }
     if (loaded) *loaded = true;
     int32_t answer = check(archivePath, checkMode);
-    FreeLibrary(module);
+    ReleaseLibrary(module);
     return answer;
 }
 
@@ -119,13 +147,13 @@ int32_t ArchiverList(const ArchiveDriver& driver, const ArchiverLibrary& library
     auto findNext = Export<ArchiverFindNextFunction>(module, library.prefix, "FindNext");
     auto close = Export<ArchiverCloseArchiveFunction>(module, library.prefix, "CloseArchive");
     if (!open || !findFirst || !findNext || !close) {
-        FreeLibrary(module);
+        ReleaseLibrary(module);
         ReportMissingComponent(driver.owner, library.fileName);
         return -1;
     }
     ArchiverHandle archive = open(driver.owner, archivePath, 0);
     if (!archive) {
-        FreeLibrary(module);
+        ReleaseLibrary(module);
         return -1;
     }
     if (rules & ListSetDefaultPassword) {
@@ -155,7 +183,7 @@ int32_t ArchiverList(const ArchiveDriver& driver, const ArchiverLibrary& library
         answer = findNext(archive, &entries[count]);
     }
     close(archive);
-    FreeLibrary(module);
+    ReleaseLibrary(module);
     if (tableFull) {
         char text[160];
         FormatText(text, sizeof text, "書庫のファイルが多すぎるため、最初の%d個だけを表示します",
@@ -170,7 +198,7 @@ bool LoadCommandFunction(const ArchiveDriver& driver, const ArchiverLibrary& lib
     loaded->module = LoadLibraryA(library.fileName);
     loaded->run = loaded->module ? Export<ArchiverCommandFunction>(loaded->module, library.prefix, "") : nullptr;
     if (loaded->run) return true;
-    if (loaded->module) FreeLibrary(loaded->module);
+    if (loaded->module) ReleaseLibrary(loaded->module);
     loaded->module = nullptr;
     ReportMissingComponent(driver.owner, library.fileName);
     return false;
@@ -180,12 +208,12 @@ int32_t CallCommandFunction(const ArchiveDriver& driver, const LoadedCommandFunc
                             const LibraryCommand& command, char* output) {
     output[0] = '\0';
     if (command.refused) {
-        FreeLibrary(loaded.module);
+        ReleaseLibrary(loaded.module);
         ReportCommandRefused(driver.owner, command.reason);
         return 1;
     }
     int32_t result = loaded.run(driver.owner, command.text, output, OutputBufferSize - 1);
-    FreeLibrary(loaded.module);
+    ReleaseLibrary(loaded.module);
     output[OutputBufferSize - 1] = '\0';
     return result;
 }

@@ -11,7 +11,8 @@
 // The Common Archiver API as the drivers call it. A library is loaded for one
 // operation, its exports are looked up by name (<prefix><Function>) into the
 // typed pointers below, called, and the library is freed before the operation
-// returns: no handle of an outside library survives a call.
+// returns (or, inside a LibraryHoldScope, when the command ends): no archive
+// handle of an outside library survives a call.
 
 typedef HANDLE ArchiverHandle;
 typedef WORD(WINAPI* ArchiverGetVersionFunction)();
@@ -36,6 +37,16 @@ constexpr size_t CommandBufferSize = 2048;
 constexpr size_t OutputBufferSize = 65536;
 
 // One Common Archiver API library as a driver uses it.
+// While one of these lives, the libraries that the calls below load are freed
+// only when the outermost one ends (one command's check, listing and
+// operation then meet the same loaded library). Scopes nest.
+struct LibraryHoldScope {
+    LibraryHoldScope();
+    ~LibraryHoldScope();
+    LibraryHoldScope(const LibraryHoldScope&) = delete;
+    LibraryHoldScope& operator=(const LibraryHoldScope&) = delete;
+};
+
 struct ArchiverLibrary {
     const char* fileName;   // "unlha32.dll"
     const char* prefix;     // "Unlha": the command function's name and the exports' prefix.

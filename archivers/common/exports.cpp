@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archivers/common/kit_text.h"
+#include "archivers/common/listing_cache.h"
 #include "archivers/common/progress_window.h"
 #include "archivers/common/trace.h"
 
@@ -122,6 +123,9 @@ int ArcExportCommand(const char* function, HWND owner, const char* commandLine, 
         ArcErrorOutOfMemory,
         [&] {
             ArcTraceCommand(function, owner, commandLine, outputSize, secretSwitches);
+            // A command may change archives: what checks and listings learnt
+            // about them is read afresh after it.
+            ArcForgetFiles();
             // The command begins its report here too; emptying the buffer first
             // lets a failure before that find where the report ends.
             if (output && outputSize > 0) output[0] = '\0';
@@ -137,6 +141,7 @@ int ArcExportParsedCommand(const char* function, HWND owner, const char* command
         ArcErrorOutOfMemory,
         [&] {
             ArcTraceCommand(function, owner, commandLine, outputSize, secretSwitches);
+            ArcForgetFiles();  // As in ArcExportCommand.
             ArcReport report;
             ArcCommand command;
             if (!commandLine && noLineMessage) {

@@ -1,6 +1,8 @@
 // Speed of tar32.dll: writes a gzip-compressed tar (level 6) of a corpus
 // folder, checks it fully and extracts it, loading the library by full path
-// like any caller, and prints times and the ratio. A program, not a test:
+// like any caller, and prints times and the ratio; then times the calls one
+// command of Pakelo makes (the basic check, the listing, a full check), which
+// should cost one decoding of the stream. A program, not a test:
 //   tar_benchmark.exe <library folder> <corpus folder> <work folder>
 // (scripts/tar_benchmark.sh builds the corpus and times GNU tar beside it.)
 #include <windows.h>
@@ -32,7 +34,11 @@ int main(int argc, char** argv) {
     }
     auto Tar = LibraryExport<ArcCommandFunction>(module, "Tar");
     auto TarCheckArchive = LibraryExport<ArcCheckArchiveFunction>(module, "TarCheckArchive");
-    if (!Tar || !TarCheckArchive) return 2;
+    auto TarOpenArchive = LibraryExport<ArcOpenArchiveFunction>(module, "TarOpenArchive");
+    auto TarFindFirst = LibraryExport<ArcFindFirstFunction>(module, "TarFindFirst");
+    auto TarFindNext = LibraryExport<ArcFindNextFunction>(module, "TarFindNext");
+    auto TarCloseArchive = LibraryExport<ArcCloseArchiveFunction>(module, "TarCloseArchive");
+    if (!Tar || !TarCheckArchive || !TarOpenArchive || !TarFindFirst || !TarFindNext || !TarCloseArchive) return 2;
 
     uint64_t files = 0;
     uint64_t input = FolderBytes(corpus, &files);
@@ -63,6 +69,22 @@ int main(int argc, char** argv) {
         fprintf(stderr, "Tar -x failed (%d):\n%s\n", result, report.data());
         return 1;
     }
+    // The extraction was a command, after which the library reads the archive
+    // afresh: the basic check, the listing and a full check as one opening
+    // and test of Pakelo's call them.
+    start = Now();
+    BOOL basic = TarCheckArchive(archive.c_str(), 1);
+    HARC handle = TarOpenArchive(nullptr, archive.c_str(), 0);
+    size_t listed = 0;
+    if (handle) {
+        ArcMemberInfo member;
+        for (int found = TarFindFirst(handle, "*.*", &member); found == 0; found = TarFindNext(handle, &member))
+            ++listed;
+        TarCloseArchive(handle);
+    }
+    BOOL soundAgain = TarCheckArchive(archive.c_str(), 2);
+    double commandSeconds = Now() - start;
+
     double megabytes = static_cast<double>(input) / (1024.0 * 1024.0);
     printf("corpus: %llu files, %.1f MB\n", static_cast<unsigned long long>(files), megabytes);
     printf("tar32.dll -cfz (level 6): %7.2f s  %6.1f MB/s  archive %.1f MB  ratio %.1f%%\n", compressSeconds,
@@ -71,6 +93,8 @@ int main(int argc, char** argv) {
     printf("tar32.dll full check:     %7.2f s  %6.1f MB/s  %s\n", checkSeconds, megabytes / checkSeconds,
            sound ? "sound" : "DAMAGED");
     printf("tar32.dll -xf:            %7.2f s  %6.1f MB/s\n", extractSeconds, megabytes / extractSeconds);
+    printf("basic check, listing (%zu members) and full check: %.2f s  %s\n", listed, commandSeconds,
+           basic && soundAgain ? "sound" : "DAMAGED");
     FreeLibrary(module);
     return 0;
 }

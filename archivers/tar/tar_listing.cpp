@@ -1,7 +1,9 @@
 // The check behind TarCheckArchive and the listing behind TarOpenArchive.
 #include <cstring>
+#include <memory>
 
 #include "archivers/common/dos_time.h"
+#include "archivers/common/listing_cache.h"
 #include "archivers/tar/tar_commands.h"
 
 ArcListedMember TarListedMember(const TarEntry& entry, bool gzip) {
@@ -25,9 +27,21 @@ ArcListedMember TarListedMember(const TarEntry& entry, bool gzip) {
     return listed;
 }
 
+// The check and the listing both walk the headers, and inside gzip that means
+// decoding the whole stream; the listing walks to the end anyway, so it also
+// gives both checks' verdicts, and a check of the same unchanged file after it
+// (a test after the opening) is answered from them.
 bool TarCheck(const char* path, int mode) {
+    ArcFileKey key;
+    bool keyed = ArcFileKeyOf(path, &key);
+    ArcFileVerdicts known = keyed ? ArcRecallVerdicts(key) : ArcFileVerdicts();
+    if (mode != ArcCheckFull && known.basic >= 0) return known.basic == 1;
+    if (mode == ArcCheckFull && known.full >= 0) return known.full == 1;
     TarReader reader;
-    if (!TarOpenReader(&reader, path)) return false;
+    if (!TarOpenReader(&reader, path)) {
+        if (keyed) ArcRememberFile(key, ArcFileVerdicts{0, 0});
+        return false;
+    }
     bool ok = true;
     size_t members = 0;
     for (;;) {
@@ -45,25 +59,50 @@ bool TarCheck(const char* path, int mode) {
     }
     // An empty file, or a gzip stream of nothing, is not an archive.
     if (ok && members == 0 && !reader.sawEndBlock) ok = false;
-    if (ok && mode == ArcCheckFull) ok = TarDrain(&reader.input) == TarReadStatus::Ok;
+    ArcFileVerdicts verdicts;
+    if (mode == ArcCheckFull) {
+        // The basic verdict is that of the first header, which the walk passed.
+        verdicts.basic = members > 0 || ok ? 1 : 0;
+        if (ok) ok = TarDrain(&reader.input) == TarReadStatus::Ok;
+        verdicts.full = ok ? 1 : 0;
+    } else {
+        verdicts.basic = ok ? 1 : 0;
+        if (!ok) verdicts.full = 0;
+    }
     TarCloseReader(&reader);
+    if (keyed) ArcRememberFile(key, verdicts);
     return ok;
 }
 
 ArcListing* TarMakeListing(const char* path) {
+    ArcFileKey key;
+    bool keyed = ArcFileKeyOf(path, &key);
     TarReader reader;
-    if (!TarOpenReader(&reader, path)) return nullptr;
+    if (!TarOpenReader(&reader, path)) {
+        if (keyed) ArcRememberFile(key, ArcFileVerdicts{0, 0});
+        return nullptr;
+    }
     bool gzip = reader.input.compression == TarCompression::Gzip;
-    ArcListing* listing = new ArcListing;
+    std::unique_ptr<ArcListing> listing(new ArcListing);
     bool readable = false;
+    // What a check would answer: the first header decides the basic one; the
+    // full one needs the walk to reach the end and the stream to be whole.
+    int firstHeader = -1;
+    bool reachedEnd = false;
+    bool walkBroken = false;
     while (listing->members.size() < TarListingLimit) {
         TarEntry entry;
         TarNext next = TarNextEntry(&reader, &entry);
+        if (firstHeader < 0) firstHeader = next == TarNext::Entry || (next == TarNext::End && reader.sawEndBlock) ? 1 : 0;
         if (next == TarNext::End) {
             readable = readable || reader.sawEndBlock || !listing->members.empty();
+            reachedEnd = true;
             break;
         }
-        if (next != TarNext::Entry) break;
+        if (next != TarNext::Entry) {
+            walkBroken = true;
+            break;
+        }
         readable = true;
         if (entry.isRoot || entry.kind == TarKind::Volume) continue;
         listing->members.push_back(TarListedMember(entry, gzip));
@@ -77,10 +116,11 @@ ArcListing* TarMakeListing(const char* path) {
         for (ArcListedMember& member : listing->members)
             member.compressedSize = static_cast<uint64_t>(static_cast<double>(member.uncompressedSize) * ratio);
     }
+    ArcFileVerdicts verdicts;
+    verdicts.basic = firstHeader;
+    if (walkBroken || firstHeader == 0) verdicts.full = 0;
+    else if (reachedEnd) verdicts.full = TarDrain(&reader.input) == TarReadStatus::Ok ? 1 : 0;
     TarCloseReader(&reader);
-    if (!readable) {
-        delete listing;
-        return nullptr;
-    }
-    return listing;
+    if (keyed) ArcRememberFile(key, verdicts);
+    return readable ? listing.release() : nullptr;
 }

@@ -1,9 +1,11 @@
 // Reading commands: test, extract, list, and the checks behind CheckArchive
 // and OpenArchive.
 #include <cstring>
+#include <memory>
 
 #include "archivers/common/command_result.h"
 #include "archivers/common/kit_text.h"
+#include "archivers/common/listing_cache.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/member_name.h"
 #include "archivers/common/member_placement.h"
@@ -165,29 +167,9 @@ int UnlhaList(const ArcCommand& command, ArcReport* report) {
     return result;
 }
 
-bool UnlhaCheck(const char* path, int mode) {
-    LzhArchive archive;
-    LzhOpenStatus status = LzhOpenArchiveFile(path, &archive);
-    if (status == LzhOpenStatus::CannotOpen || status == LzhOpenStatus::NotArchive) return false;
-    bool sound = status == LzhOpenStatus::Ok;
-    if (sound && mode == ArcCheckFull) {
-        for (const LzhMemberHeader& member : archive.members) {
-            if (member.kind == LzhMethodKind::Folder) continue;
-            if (LzhDecodeMember(archive, member, LzhWriter{ArcDiscardBytes, nullptr}) != LzhDecodeStatus::Ok) {
-                sound = false;
-                break;
-            }
-        }
-    }
-    LzhCloseArchiveFile(&archive);
-    return sound;
-}
-
-ArcListing* UnlhaMakeListing(const char* path) {
-    LzhArchive archive;
-    LzhOpenStatus status = LzhOpenArchiveFile(path, &archive);
-    if (status == LzhOpenStatus::CannotOpen || status == LzhOpenStatus::NotArchive) return nullptr;
-    ArcListing* listing = new ArcListing;
+// The listing of an opened archive's members.
+static ArcListing* ListingOf(const LzhArchive& archive) {
+    std::unique_ptr<ArcListing> listing(new ArcListing);
     listing->members.reserve(archive.members.size());
     for (const LzhMemberHeader& member : archive.members) {
         ArcListedMember listed;
@@ -206,6 +188,53 @@ ArcListing* UnlhaMakeListing(const char* path) {
         listed.dataOffset = member.dataOffset;
         listing->members.push_back(listed);
     }
+    return listing.release();
+}
+
+bool UnlhaCheck(const char* path, int mode) {
+    // The basic check reads every header, and so does the listing that follows
+    // it: the check keeps its listing for that.
+    ArcFileKey key;
+    bool keyed = ArcFileKeyOf(path, &key);
+    ArcFileVerdicts known = keyed ? ArcRecallVerdicts(key) : ArcFileVerdicts();
+    if (mode != ArcCheckFull && known.basic >= 0) return known.basic == 1;
+    if (mode == ArcCheckFull && known.full >= 0) return known.full == 1;
+    LzhArchive archive;
+    LzhOpenStatus status = LzhOpenArchiveFile(path, &archive);
+    bool listed = status != LzhOpenStatus::CannotOpen && status != LzhOpenStatus::NotArchive;
+    bool sound = status == LzhOpenStatus::Ok;
+    ArcFileVerdicts verdicts;
+    verdicts.basic = sound ? 1 : 0;
+    if (sound && mode == ArcCheckFull) {
+        for (const LzhMemberHeader& member : archive.members) {
+            if (member.kind == LzhMethodKind::Folder) continue;
+            if (LzhDecodeMember(archive, member, LzhWriter{ArcDiscardBytes, nullptr}) != LzhDecodeStatus::Ok) {
+                sound = false;
+                break;
+            }
+        }
+    }
+    if (mode == ArcCheckFull || !sound) verdicts.full = sound ? 1 : 0;
     LzhCloseArchiveFile(&archive);
-    return listing;
+    if (keyed) ArcRememberFile(key, verdicts, listed && mode != ArcCheckFull ? ListingOf(archive) : nullptr);
+    return sound;
+}
+
+ArcListing* UnlhaMakeListing(const char* path) {
+    ArcFileKey key;
+    bool keyed = ArcFileKeyOf(path, &key);
+    if (keyed) {
+        if (ArcListing* kept = ArcTakeListing(key)) return kept;
+    }
+    LzhArchive archive;
+    LzhOpenStatus status = LzhOpenArchiveFile(path, &archive);
+    if (status == LzhOpenStatus::CannotOpen || status == LzhOpenStatus::NotArchive) return nullptr;
+    LzhCloseArchiveFile(&archive);
+    std::unique_ptr<ArcListing> listing(ListingOf(archive));
+    if (keyed) {
+        ArcFileVerdicts verdicts;
+        verdicts.basic = status == LzhOpenStatus::Ok ? 1 : 0;
+        ArcRememberFile(key, verdicts);
+    }
+    return listing.release();
 }

@@ -8,6 +8,7 @@
 #include "archivers/common/archiver_api.h"
 #include "archivers/common/command_line.h"
 #include "archivers/common/dos_time.h"
+#include "archivers/common/listing_cache.h"
 #include "archivers/common/member_match.h"
 #include "archivers/common/output_file.h"
 #include "archivers/common/progress_window.h"
@@ -274,11 +275,17 @@ int UnZipRunCommand(HWND owner, const char* commandLine, char* output, DWORD out
 }
 
 bool UnZipCheck(const char* archivePath, int mode) {
+    if (!archivePath) return false;
+    ArcFileKey key;
+    bool keyed = ArcFileKeyOf(archivePath, &key);
+    ArcFileVerdicts known = keyed ? ArcRecallVerdicts(key) : ArcFileVerdicts();
+    if (mode != ArcCheckFull && known.basic >= 0) return known.basic == 1;
     ArcFile file;
-    if (!archivePath || !ArcOpenForReading(&file, archivePath, ArcOpenSequential)) return false;
+    if (!ArcOpenForReading(&file, archivePath, ArcOpenSequential)) return false;
     ZipDirectory directory;
     std::string detail;
     bool ok = ReadZipDirectory(&file, &directory, &detail) == ZipStatus::Ok;
+    const bool directoryRead = ok;
     for (size_t i = 0; ok && i < directory.members.size(); ++i) {
         const ZipMember& member = directory.members[i];
         uint64_t dataStart = 0;
@@ -289,5 +296,12 @@ bool UnZipCheck(const char* archivePath, int mode) {
             ok = ReadMemberData(&file, dataStart, member, nullptr, ArcDiscardBytes, nullptr, &detail) == MemberResult::Ok;
     }
     ArcCloseFile(&file);
+    // The listing that follows a basic check (an opening) is made from the
+    // directory it read.
+    if (keyed && mode != ArcCheckFull) {
+        ArcFileVerdicts verdicts;
+        verdicts.basic = ok ? 1 : 0;
+        ArcRememberFile(key, verdicts, directoryRead ? ZipListingOf(directory) : nullptr);
+    }
     return ok;
 }

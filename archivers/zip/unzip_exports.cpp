@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archivers/common/exports.h"
+#include "archivers/common/listing_cache.h"
 #include "archivers/common/progress_window.h"
 #include "archivers/zip/unzip_command.h"
 #include "archivers/zip/zip_listing.h"
@@ -19,14 +20,17 @@ int RunCommand(HWND owner, const char* commandLine, char* output, DWORD outputSi
     return ArcEndProgress(UnZipRunCommand(owner, commandLine, output, outputSize), nullptr);
 }
 
+// The basic check that comes before a listing has read the directory and kept
+// its listing for it.
 ArcListing* MakeListing(HWND, const char* archivePath) {
+    ArcFileKey key;
+    if (ArcFileKeyOf(archivePath, &key)) {
+        if (ArcListing* kept = ArcTakeListing(key)) return kept;
+    }
     ZipDirectory directory;
     std::string detail;
     if (ReadZipDirectory(archivePath, &directory, &detail) != ZipStatus::Ok) return nullptr;
-    ArcListing* listing = new ArcListing;
-    listing->members.reserve(directory.members.size());
-    for (const ZipMember& member : directory.members) listing->members.push_back(ListedMember(member));
-    return listing;
+    return ZipListingOf(directory);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "archivers/zip/zip_listing.h"
 
 #include <cstring>
+#include <memory>
 
 #include "archivers/zip/zip_member_reader.h"
 
@@ -62,4 +63,11 @@ ArcListedMember ListedMember(const ZipMember& member) {
     memcpy(listed.method, method, strlen(method) + 1);  // Every text above fits its 8 bytes.
     listed.dataOffset = member.localHeaderOffset;
     return listed;
+}
+
+ArcListing* ZipListingOf(const ZipDirectory& directory) {
+    std::unique_ptr<ArcListing> listing(new ArcListing);
+    listing->members.reserve(directory.members.size());
+    for (const ZipMember& member : directory.members) listing->members.push_back(ListedMember(member));
+    return listing.release();
 }

@@ -12,3 +12,5 @@ uint32_t MemberAttributes(const ZipMember& member);
 
 // The member as FindFirst and FindNext report it.
 ArcListedMember ListedMember(const ZipMember& member);
+// Every member of the directory so (allocated with new).
+ArcListing* ZipListingOf(const ZipDirectory& directory);

@@ -330,3 +330,42 @@ TEST_F(TarLibraryRead, OtherCompressionsAreRecognisedAndRefused) {
     EXPECT_EQ(RunCommand(library.Tar, "-cjf " + Quote(folder + "new.tar.bz2") + " *.*", &report), ArcErrorNotSupported);
     EXPECT_NE(report.find("bzip2"), std::string::npos) << report;
 }
+
+// The listing decodes the whole stream, so it also gives the checks' verdicts;
+// a check after it answers from them, and only while the file is unchanged.
+TEST_F(TarLibraryRead, ChecksAfterAListingAnswerForTheFileAsItIsNow) {
+    std::string folder = MakeScratchFolder("tar_read_check_after_list");
+    TarHeaderFields fields;
+    fields.name = "a.txt";
+    fields.size = 5000;
+    std::string sound = GzipBytes(TarMemberBytes(fields, std::string(5000, 'x')) + TarEndBytes());
+    std::string badCrc = sound;
+    badCrc[badCrc.size() - 6] ^= 0x55;  // Inside the CRC-32 of the trailer.
+    std::string archive = folder + "a.tgz";
+    struct Case {
+        const char* what;
+        const std::string& listed;  // The file when it is listed,
+        const std::string& checked;  // and when it is checked right after.
+        bool full;
+    } cases[] = {
+        {"sound", sound, sound, true},
+        {"wrong CRC", badCrc, badCrc, false},
+        {"sound, rewritten with a wrong CRC", sound, badCrc, false},
+        {"wrong CRC, rewritten sound", badCrc, sound, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteWholeFile(archive, c.listed)) << c.what;
+        std::vector<ArcMemberInfo> members;
+        ASSERT_TRUE(ListTarMembers(library, archive, &members)) << c.what;
+        EXPECT_EQ(members.size(), 1u) << c.what;
+        ASSERT_TRUE(WriteWholeFile(archive, c.checked)) << c.what;
+        EXPECT_EQ(library.TarCheckArchive(archive.c_str(), 2) != 0, c.full) << c.what;
+        EXPECT_TRUE(library.TarCheckArchive(archive.c_str(), 1)) << c.what;
+    }
+    // A file cut short after its listing is refused.
+    ASSERT_TRUE(WriteWholeFile(archive, sound));
+    std::vector<ArcMemberInfo> members;
+    ASSERT_TRUE(ListTarMembers(library, archive, &members));
+    ASSERT_TRUE(WriteWholeFile(archive, sound.substr(0, sound.size() / 2)));
+    EXPECT_FALSE(library.TarCheckArchive(archive.c_str(), 2));
+}
