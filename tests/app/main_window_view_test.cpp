@@ -186,8 +186,7 @@ TEST(MainWindowView, HidingTheTreeWithAnArchiveOpenListsEveryMember) {
     HWND tree = GetDlgItem(window, IDC_TREE_VIEW);
     // The "----" node lists only the top-level members.
     TreeView_SelectItem(tree, TreeView_GetNextSibling(tree, TreeView_GetRoot(tree)));
-    PumpMessages(50);
-    EXPECT_EQ(ListColumn(window, 0).size(), 2u) << "top level: big.bin and a.txt";
+    EXPECT_TRUE(WaitFor([&] { return ListColumn(window, 0).size() == 2; }, 5000)) << "top level: big.bin and a.txt";
     Command(window, IDM_SHOW_TREE_VIEW);
     EXPECT_EQ(ListColumn(window, 0).size(), 3u) << "tree hidden: every member";
     Command(window, IDM_SHOW_TREE_VIEW);
