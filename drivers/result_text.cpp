@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "archive/shared_dialogs.h"
 #include "common/path_utils.h"
+#include "common/shared_dialogs.h"
 #include "common/window_utils.h"
 
 bool ReadCaptureFile(const char* path, char* text, size_t capacity, bool* cut) {
