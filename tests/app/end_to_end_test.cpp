@@ -191,7 +191,7 @@ TEST(EndToEnd, SetupCommandWithoutTheLibrary) {
 
 // Waits until the program's dialog of this caption has gone.
 static bool DialogGone(const ForeignDialog& dialog) {
-    return PumpUntil([&] { return !IsWindow(dialog.window) || !IsWindowVisible(dialog.window); }, Timeout);
+    return WaitFor([&] { return !IsWindow(dialog.window) || !IsWindowVisible(dialog.window); }, Timeout);
 }
 
 TEST(EndToEnd, RightClickOnAColumnHeaderRenamesItForGood) {
@@ -221,7 +221,7 @@ TEST(EndToEnd, RightClickOnAColumnHeaderRenamesItForGood) {
         SendMessageA(answer, WM_SETTEXT, 0, (LPARAM)renamed.c_str());
         PressForeignButton(question, IDOK);
         EXPECT_TRUE(DialogGone(question));
-        EXPECT_TRUE(PumpUntil([&] { return ListViewColumnTitles(list)[7] == renamed; }, Timeout)) << "renamed at once";
+        EXPECT_TRUE(WaitFor([&] { return ListViewColumnTitles(list)[7] == renamed; }, Timeout)) << "renamed at once";
         EXPECT_EQ(ListViewColumnTitles(list)[6], "ファイルパス") << "its neighbour unchanged";
         EXPECT_EQ(CloseProgramWindow(&pakelo, window, Timeout), 1);
     }
@@ -260,8 +260,8 @@ TEST(EndToEnd, KeysSendTheirCommandsAndFollowARebindingAfterARestart) {
     std::string keys;
     ASSERT_TRUE(ReadWholeFile(folder + "config\\Pakelo.key", &keys));
     ASSERT_EQ(keys.size(), 96u);
-    const char openOnF7[6] = {0x01, 0, VK_F7, 0, (char)(40011 & 0xFF), (char)(40011 >> 8)};
-    const char exitOnCtrlO[6] = {0x09, 0, 'O', 0, (char)(40001 & 0xFF), (char)(40001 >> 8)};
+    const char openOnF7[6] = {0x01, 0, VK_F7, 0, (char)(IDM_OPEN_ARCHIVE & 0xFF), (char)(IDM_OPEN_ARCHIVE >> 8)};
+    const char exitOnCtrlO[6] = {0x09, 0, 'O', 0, (char)(IDM_EXIT & 0xFF), (char)(IDM_EXIT >> 8)};
     keys.replace(0 * 6, 6, openOnF7, 6);
     keys.replace(5 * 6, 6, exitOnCtrlO, 6);
     ASSERT_TRUE(WriteWholeFile(folder + "config\\Pakelo.key", keys));

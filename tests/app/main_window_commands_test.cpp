@@ -173,7 +173,8 @@ TEST(MainWindowCommands, F1OpensTheManualWhenThereIsNoHelpFile) {
         HelpAnswers = row.answers;
         MSG key = {window, WM_KEYDOWN, VK_F1, 0x003B0001};
         ASSERT_TRUE(TranslateAcceleratorA(window, KeyAccelerators, &key)) << row.name;
-        PumpMessages(50);
+        WaitFor([&] { return ShellRequests.size() >= row.expected.size(); }, 5000);
+        PumpMessages();  // Nothing more is asked for than that.
         ASSERT_EQ(ShellRequests.size(), row.expected.size()) << row.name;
         for (size_t i = 0; i < row.expected.size(); ++i) {
             EXPECT_EQ(ShellRequests[i].file, folder + row.expected[i]) << row.name;

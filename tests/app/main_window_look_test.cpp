@@ -202,7 +202,7 @@ TEST(MainWindowLook, TreeRightClickActsOnTheNodeUnderThePointer) {
     NMHDR click = {tree, IDC_TREE_VIEW, (UINT)NM_RCLICK};
     SendMessageA(window, WM_NOTIFY, IDC_TREE_VIEW, (LPARAM)&click);
     EXPECT_EQ(TreeView_GetSelection(tree), docs) << "the clicked node is the one the pop-up acts on";
-    PumpMessages(50);
-    EXPECT_EQ(ListView_GetItemCount(GetDlgItem(window, IDC_LIST_VIEW)), 1) << "the list shows the clicked folder";
+    HWND list = GetDlgItem(window, IDC_LIST_VIEW);
+    EXPECT_TRUE(WaitFor([&] { return ListView_GetItemCount(list) == 1; }, 5000)) << "the list shows the clicked folder";
     EXPECT_EQ(pakelo.Close(), 1);
 }

@@ -10,6 +10,7 @@
 #include "resources/pakelo/resource_ids.h"
 #include "settings/key_table.h"
 #include "settings/settings.h"
+#include "settings/toolbar_layout.h"
 #include "tests/app/expected_menus.h"
 #include "tests/app/settings_file_bytes.h"
 #include "tests/support/dialog_robot.h"
@@ -84,9 +85,19 @@ TEST(MainWindow, FirstStartOpensTheDefaultWindowAndSavesTheDefaults) {
     // No plug-ins: the plug-in pop-up holds only the separator and the information item.
     menuBar = Replace(menuBar, "  popup \"プラグイン起動\"\n    separator\n",
                       "  popup \"プラグイン起動\"\n    separator\n    206 \"導入されているプラグインの情報表示\"\n");
-    for (const char* item : {"40092 \"ツリービューを表示\"", "40047 \"ツールバーを表示\"", "40053 \" フラットツールバーを使用\"",
-                             "40048 \"ステータスバーを表示\"", "40068 \"詳細\"", "40078 \"書庫の格納順\""})
-        menuBar = Replace(menuBar, std::string(item) + "\n", std::string(item) + " checked\n");
+    const struct {
+        int command;
+        const char* text;
+    } checkedItems[] = {{IDM_SHOW_TREE_VIEW, "ツリービューを表示"},
+                        {IDM_SHOW_TOOLBAR, "ツールバーを表示"},
+                        {IDM_FLAT_TOOLBAR, " フラットツールバーを使用"},
+                        {IDM_SHOW_STATUS_BAR, "ステータスバーを表示"},
+                        {IDM_VIEW_DETAILS, "詳細"},
+                        {IDM_SORT_STORAGE_ORDER, "書庫の格納順"}};
+    for (const auto& checked : checkedItems) {
+        std::string item = std::to_string(checked.command) + " \"" + checked.text + "\"";
+        menuBar = Replace(menuBar, item + "\n", item + " checked\n");
+    }
     EXPECT_EQ(DescribeMenu(GetMenu(window)), menuBar);
     EXPECT_EQ(DescribeMenu(ContextMenus),
               Replace(ExpectedContextMenuResource, "  popup \"送る\"\n    separator\n", "  popup \"送る\"\n"));
@@ -115,14 +126,18 @@ TEST(MainWindow, FirstStartOpensTheDefaultWindowAndSavesTheDefaults) {
     EXPECT_TRUE(GetDlgItem(window, IDC_STATUS_BAR));
     HWND toolbar = GetDlgItem(window, IDC_TOOLBAR);
     ASSERT_TRUE(toolbar);
-    std::vector<int> expectedButtons = {0, 40011, 40010, 0, 40007, 40027, 40046, 40052, 0, 40094,
-                                        40095, 0, 40097, 40036, 0, 40012, 40002, 0, 40043, 0};
-    EXPECT_EQ(ToolbarCommands(toolbar), expectedButtons);
+    // Without "Pakelo.tob" the toolbar is the whole table; with no archive open
+    // a button is greyed as its menu item is.
+    std::vector<int> tableCommands;
+    for (const TBBUTTON& button : ToolbarButtonTable) tableCommands.push_back(button.idCommand);
+    EXPECT_EQ(ToolbarCommands(toolbar), tableCommands);
     EXPECT_TRUE(GetWindowLongPtrA(toolbar, GWL_STYLE) & TBSTYLE_FLAT);
-    for (int command : {40010, 40007, 40027, 40046, 40052})
-        EXPECT_FALSE(SendMessageA(toolbar, TB_ISBUTTONENABLED, command, 0)) << "button " << command;
-    for (int command : {40011, 40094, 40095, 40097, 40036, 40012, 40002, 40043})
-        EXPECT_TRUE(SendMessageA(toolbar, TB_ISBUTTONENABLED, command, 0)) << "button " << command;
+    HMENU menu = GetMenu(window);
+    for (int command : tableCommands) {
+        if (command == 0) continue;
+        bool greyed = (GetMenuState(menu, command, MF_BYCOMMAND) & MF_GRAYED) != 0;
+        EXPECT_EQ(SendMessageA(toolbar, TB_ISBUTTONENABLED, command, 0) != 0, !greyed) << "button " << command;
+    }
 
     EXPECT_EQ(pakelo.Close(), 1);
     EXPECT_EQ(GlobalFindAtomA("tmp\\"), 0);
@@ -197,8 +212,7 @@ TEST(MainWindow, CloseTakesBackTheColumnsAndTheWindowState) {
         int order[9] = {8, 0, 1, 2, 3, 4, 5, 6, 7};  // Column 8 shown first.
         SendMessageA(list, LVM_SETCOLUMNORDERARRAY, 9, (LPARAM)order);
         ShowWindow(pakelo.window(), SW_MAXIMIZE);
-        PumpMessages(100);
-        EXPECT_TRUE(IsZoomed(pakelo.window()));
+        EXPECT_TRUE(WaitFor([&] { return IsZoomed(pakelo.window()) != FALSE; }, 5000));
         EXPECT_EQ(pakelo.Close(), 1);
     }
     std::string saved;
@@ -413,7 +427,7 @@ TEST(MainWindow, KeyTableDrivesTheAccelerators) {
     MSG key = {window, WM_KEYDOWN, VK_ESCAPE, 0x00010001};
     ASSERT_TRUE(KeyAccelerators);
     EXPECT_TRUE(TranslateAcceleratorA(window, KeyAccelerators, &key));
-    EXPECT_TRUE(PumpUntil([] { return QuitMessageSeen(); }, 5000));
+    EXPECT_TRUE(WaitFor([] { return QuitMessageSeen(); }, 5000));
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(pakelo.Close(), 1);
     EXPECT_FALSE(KeyAccelerators) << "destroyed at shutdown";

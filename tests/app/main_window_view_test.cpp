@@ -77,14 +77,12 @@ TEST(MainWindowSplitter, DragStopsThreePixelsFromEitherEdge) {
     SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(start + 21, y));
     EXPECT_EQ(Settings.ViewSettings.TreeWidth, start + 20);
     SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((WORD)(short)-2000, y));
-    PumpMessages(50);
     EXPECT_EQ(Settings.ViewSettings.TreeWidth, 3) << "far left";
-    EXPECT_EQ(ChildRect(window, IDC_TREE_VIEW).right, 3);
+    EXPECT_TRUE(WaitFor([&] { return ChildRect(window, IDC_TREE_VIEW).right == 3; }, 5000)) << "relaid out";
     EXPECT_EQ(ChildRect(window, IDC_LIST_VIEW).left, 6);
     SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5000, y));
-    PumpMessages(50);
     EXPECT_EQ(Settings.ViewSettings.TreeWidth, width - 3) << "far right";
-    EXPECT_EQ(ChildRect(window, IDC_SPLITTER).left, width - 3);
+    EXPECT_TRUE(WaitFor([&] { return ChildRect(window, IDC_SPLITTER).left == width - 3; }, 5000)) << "relaid out";
     EXPECT_EQ(ChildRect(window, IDC_SPLITTER).right, width);
 
     BusyState = 1;
@@ -186,8 +184,7 @@ TEST(MainWindowView, HidingTheTreeWithAnArchiveOpenListsEveryMember) {
     HWND tree = GetDlgItem(window, IDC_TREE_VIEW);
     // The "----" node lists only the top-level members.
     TreeView_SelectItem(tree, TreeView_GetNextSibling(tree, TreeView_GetRoot(tree)));
-    PumpMessages(50);
-    EXPECT_EQ(ListColumn(window, 0).size(), 2u) << "top level: big.bin and a.txt";
+    EXPECT_TRUE(WaitFor([&] { return ListColumn(window, 0).size() == 2; }, 5000)) << "top level: big.bin and a.txt";
     Command(window, IDM_SHOW_TREE_VIEW);
     EXPECT_EQ(ListColumn(window, 0).size(), 3u) << "tree hidden: every member";
     Command(window, IDM_SHOW_TREE_VIEW);

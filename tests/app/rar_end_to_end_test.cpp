@@ -8,6 +8,7 @@
 
 #include "resources/pakelo/resource_ids.h"
 #include "tests/support/foreign_dialogs.h"
+#include "tests/support/message_pump.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/remote_controls.h"
 #include "tests/support/test_paths.h"
@@ -81,12 +82,13 @@ TEST(RarCommandLine, TestVerbShowsTheReportAndOpenVerbListsTheMembers) {
         ASSERT_TRUE(StartProgram(program + "Pakelo.exe", "o# \"" + RarFixture(row.archive) + "\"", &viewer));
         HWND window = WaitForProgramWindow(viewer, PakeloWindowClass, Timeout);
         ASSERT_TRUE(window) << row.archive;
-        bool shown = false;
-        for (int waited = 0; !shown && waited < Timeout; waited += 100) {
-            for (const auto& cells : ListViewRows(GetDlgItem(window, IDC_LIST_VIEW), 1))
-                if (!cells.empty() && cells[0] == row.member) shown = true;
-            if (!shown) Sleep(100);
-        }
+        bool shown = WaitFor(
+            [&] {
+                for (const auto& cells : ListViewRows(GetDlgItem(window, IDC_LIST_VIEW), 1))
+                    if (!cells.empty() && cells[0] == row.member) return true;
+                return false;
+            },
+            Timeout);
         EXPECT_TRUE(shown) << row.archive;
         EXPECT_EQ(CloseProgramWindow(&viewer, window, Timeout), 1) << row.archive;
     }

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "resources/pakelo/resource_ids.h"
+
 // "Pakelo.cfg" as the defaults are saved, written out field by field here so
 // that the test does not lean on the code it checks.
 inline void PutLittleEndian(std::string* bytes, size_t offset, uint32_t value, int width) {
@@ -26,7 +28,7 @@ inline std::string DefaultSettingsFileBytes() {
     bytes[21 + 32] = 1;                        // FlatToolbar
     bytes[21 + 34] = 1;                        // ShowStatusBar
     bytes[21 + 36] = 4;                        // ListViewMode: details
-    PutLittleEndian(&bytes, 21 + 40, 40078, 4);  // SortCommand: storage order
+    PutLittleEndian(&bytes, 21 + 40, IDM_SORT_STORAGE_ORDER, 4);  // SortCommand: storage order
     // ColourSettings at 73: both backgrounds white.
     PutLittleEndian(&bytes, 73 + 0, 0xFFFFFF, 4);
     PutLittleEndian(&bytes, 73 + 8, 0xFFFFFF, 4);

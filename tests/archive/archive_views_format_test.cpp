@@ -157,16 +157,17 @@ TEST(ArchiveViewsSort, CommandsMapToColumnsAndKinds) {
         int column;
         bool numeric;
     };
-    const Case cases[] = {{40080, 0, false}, {40081, 1, true},  {40082, 2, true},  {40083, 3, true},
-                          {40084, 4, false}, {40119, 5, false}, {40085, 6, false}, {40079, 7, false},
-                          {40078, 8, true}};
+    const Case cases[] = {
+        {IDM_SORT_NAME, 0, false},   {IDM_SORT_ORIGINAL_SIZE, 1, true}, {IDM_SORT_PACKED_SIZE, 2, true},
+        {IDM_SORT_RATIO, 3, true},   {IDM_SORT_METHOD, 4, false},       {IDM_SORT_DATE, 5, false},
+        {IDM_SORT_FOLDER, 6, false}, {IDM_SORT_TYPE, 7, false},         {IDM_SORT_STORAGE_ORDER, 8, true}};
     for (const Case& c : cases) {
         bool numeric = !c.numeric;
         EXPECT_EQ(SortColumnOfCommand(c.command, &numeric), c.column) << c.command;
         EXPECT_EQ(numeric, c.numeric) << c.command;
     }
     bool numeric = false;
-    EXPECT_EQ(SortColumnOfCommand(40086, &numeric), -1) << "the reverse switch is not an order";
+    EXPECT_EQ(SortColumnOfCommand(IDM_SORT_REVERSE, &numeric), -1) << "the reverse switch is not an order";
 }
 
 TEST(ArchiveViewsSort, NumbersAndTexts) {

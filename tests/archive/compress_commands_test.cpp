@@ -1,6 +1,6 @@
-// The compress commands: 40094 "ファイルを圧縮..." through Pakelo.exe started
+// The compress commands: IDM_COMPRESS_FILES "ファイルを圧縮..." through Pakelo.exe started
 // as its own process, with the open dialog filled in as a user would, and the
-// source list that 40095 "フォルダを圧縮..." makes of the chosen folder.
+// source list that IDM_COMPRESS_FOLDER "フォルダを圧縮..." makes of the chosen folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -89,7 +89,7 @@ TEST_F(CompressCommands, FilesCommandCompressesTheChosenFiles) {
     PressForeignButton(chooser, IDOK);
     std::string expected = in.substr(0, in.size() - 1);  // Shown without its backslash.
     std::string shown;
-    bool arrived = PumpUntil(
+    bool arrived = WaitFor(
         [&] {
             shown = FileDialogFolder(chooser.window);
             return lstrcmpiA(shown.c_str(), expected.c_str()) == 0;
@@ -101,7 +101,7 @@ TEST_F(CompressCommands, FilesCommandCompressesTheChosenFiles) {
 
     // Compressed, then opened: the list shows the two members.
     HWND list = GetDlgItem(window, IDC_LIST_VIEW);
-    EXPECT_TRUE(PumpUntil([&] { return ListViewRows(list, 1).size() == 2; }, Timeout));
+    EXPECT_TRUE(WaitFor([&] { return ListViewRows(list, 1).size() == 2; }, Timeout));
     ForeignDialog unexpected;
     EXPECT_FALSE(WaitForForeignDialog(pakelo.processId, 0, &unexpected)) << unexpected.caption << ": " << unexpected.text;
     EXPECT_EQ(CloseProgramWindow(&pakelo, window, Timeout), 1);

@@ -48,9 +48,11 @@ protected:
         if (pakelo.running()) pakelo.Close();
         SetDllDirectoryA(nullptr);
     }
-    bool ProgramEnded() {
+    bool ProgramEnds() { return WaitFor(QuitMessageSeen, 5000); }
+    // That nothing ends it cannot be seen, only waited for.
+    bool ProgramStaysOpen() {
         PumpMessages(100);
-        return QuitMessageSeen();
+        return !QuitMessageSeen();
     }
 
     std::string folder, archive;
@@ -65,7 +67,7 @@ TEST_F(ExtractMainWindow, ExtractAllCommandUsesTheDefaultPlace) {
     SendMessageA(window, WM_COMMAND, IDM_EXTRACT_ALL, 0);
     EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
     EXPECT_TRUE(TreeEquals(folder + "out\\data.old\\", Tree));
-    EXPECT_FALSE(ProgramEnded());
+    EXPECT_TRUE(ProgramStaysOpen());
 }
 
 TEST_F(ExtractMainWindow, QuitTickedInTheDialogEndsTheProgramOnceAndIsNotStored) {
@@ -83,7 +85,7 @@ TEST_F(ExtractMainWindow, QuitTickedInTheDialogEndsTheProgramOnceAndIsNotStored)
     EXPECT_EQ(robot.Seen().size(), 1u) << robot.Describe();
     EXPECT_TRUE(TreeEquals(destination + "data.old\\", Tree));
     EXPECT_EQ(Settings.BehaviourSettings.AfterExtractFlags & 1, 0);
-    EXPECT_TRUE(ProgramEnded());
+    EXPECT_TRUE(ProgramEnds());
     EXPECT_EQ(pakelo.Close(), 1);
 
     // What the program saved at its end.

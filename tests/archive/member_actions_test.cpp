@@ -116,8 +116,8 @@ TEST_F(MemberActions, OpenExtractsTheSelectionTrialRunTheWholeArchive) {
         const FileTree* extracted;
     };
     const Case cases[] = {
-        {"40034 開く", IDM_OPEN_MEMBERS, 2, &selection},
-        {"40115 試験実行", IDM_TRIAL_RUN, 0, &Members},
+        {"開く", IDM_OPEN_MEMBERS, 2, &selection},
+        {"試験実行", IDM_TRIAL_RUN, 0, &Members},
         {"double click, DoubleClickAction 0", 0, 0, &selection},
         {"double click, DoubleClickAction 2", 0, 2, &Members},
     };

@@ -64,14 +64,14 @@ TEST_F(OperationsMainWindow, DeleteKeyAsksOnceThenDeletesTheSelectedMember) {
 }
 
 TEST_F(OperationsMainWindow, CommandsReachTheOperations) {
-    // 40052: the library's report.
+    // IDM_TEST_ARCHIVE: the library's report.
     DialogRobot test;
     test.AnswerEverything();
     SendMessageA(window, WM_COMMAND, IDM_TEST_ARCHIVE, 0);
     ASSERT_EQ(test.Seen().size(), 1u) << test.Describe();
     EXPECT_EQ(test.Seen()[0].caption, "処理結果");
 
-    // 40027: the folder browser, then the program.
+    // IDM_MAKE_SFX: the folder browser, then the program.
     static std::string chosen;
     chosen = folder + "out\\";
     MakeFolderPath(chosen.c_str());
@@ -81,7 +81,7 @@ TEST_F(OperationsMainWindow, CommandsReachTheOperations) {
     SendMessageA(window, WM_COMMAND, IDM_MAKE_SFX, 0);
     EXPECT_TRUE(FileExists((chosen + "data.exe").c_str()));
 
-    // 40046: the compression dialog, cancelled here.
+    // IDM_RECOMPRESS: the compression dialog, cancelled here.
     DialogRobot recompress;
     recompress.AnswerEverything([](HWND) { return IDCANCEL; });
     SendMessageA(window, WM_COMMAND, IDM_RECOMPRESS, 0);

@@ -6,6 +6,7 @@
 #include "tests/archivers/cab_library.h"
 #include "tests/archivers/sfx_program_runner.h"
 #include "tests/archivers/unlha_library.h"
+#include "tests/support/message_pump.h"
 #include "tests/support/test_paths.h"
 
 
@@ -58,10 +59,7 @@ TEST(CabSfx, TheProgramAsksForTheDestination) {
     ASSERT_NE(dialog, nullptr);
     // The dialog may be found visible a moment before its proposal is filled in.
     char proposal[MAX_PATH] = {};
-    for (int waited = 0; waited < 10000 && !proposal[0]; waited += 20) {
-        GetDlgItemTextA(dialog, 1001, proposal, sizeof proposal);
-        if (!proposal[0]) Sleep(20);
-    }
+    WaitFor([&] { return GetDlgItemTextA(dialog, 1001, proposal, sizeof proposal) > 0; }, 10000);
     EXPECT_STREQ(proposal, (root + "pack\\").c_str());
     std::string chosen = root + "chosen";
     SetDlgItemTextA(dialog, 1001, chosen.c_str());

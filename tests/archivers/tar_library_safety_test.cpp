@@ -100,8 +100,9 @@ TEST_F(TarLibrarySafety, HostileNamesStayInsideTheDestination) {
             EXPECT_TRUE(ReadWholeFile(out + c.expected, &contents)) << c.name << ": " << report;
             EXPECT_EQ(contents, "data") << c.name;
         }
-        if (c.expected && std::string(c.expected).compare(0, 9, "_unnamed_") == 0)
+        if (c.expected && std::string(c.expected).compare(0, 9, "_unnamed_") == 0) {
             EXPECT_NE(report.find("has no usable name"), std::string::npos) << c.name << ": " << report;
+        }
         if (c.expected && !*c.expected) {
             EXPECT_EQ(FilesBelow(out), std::vector<std::string>{"fine.txt"}) << c.name;
             EXPECT_NE(report.find("skipped: "), std::string::npos) << c.name << ": the refusal is reported: " << report;

@@ -5,6 +5,7 @@
 
 #include "tests/archivers/sfx_program_runner.h"
 #include "tests/archivers/unlha_library.h"
+#include "tests/support/message_pump.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -91,11 +92,7 @@ TEST_F(UnlhaSfx, TheProgramAsksForTheDestination) {
     ASSERT_NE(nullptr, dialog);
     // The dialog may be found visible a moment before its proposal is filled in.
     char proposal[MAX_PATH] = {};
-    for (int waited = 0; waited < 10000; waited += 20) {
-        GetDlgItemTextA(dialog, 1001, proposal, sizeof proposal);
-        if (proposal[0]) break;
-        Sleep(20);
-    }
+    WaitFor([&] { return GetDlgItemTextA(dialog, 1001, proposal, sizeof proposal) > 0; }, 10000);
     EXPECT_STREQ((out + "pack\\").c_str(), proposal);
     std::string chosen = root + "chosen";
     SetDlgItemTextA(dialog, 1001, chosen.c_str());

@@ -1,50 +1,17 @@
 #include "tests/archivers/zip_library_harness.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 #include "archivers/zip/zip_password_ids.h"
-#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
-PasswordAnswers* currentAnswers = nullptr;
-
 template <typename T>
 void Find(HMODULE module, const char* name, T* function) {
     *function = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-// The dialog answered last; forgotten when it is destroyed, since a later
-// window may be given its handle.
-HWND lastAnswered = nullptr;
-
-LRESULT CALLBACK AnswerDialogs(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_DESTROYWND && reinterpret_cast<HWND>(wParam) == lastAnswered) lastAnswered = nullptr;
-    if (code == HCBT_ACTIVATE && currentAnswers) {
-        HWND window = reinterpret_cast<HWND>(wParam);
-        // A dialog can be activated more than once before it handles the button
-        // posted to it (another window takes and gives back the activation under
-        // load); each dialog is answered once.
-        if (IsOwnDialog(window) && window != lastAnswered) {
-            lastAnswered = window;
-            if (GetDlgItem(window, IDC_ZIP_PASSWORD_EDIT)) {
-                size_t index = currentAnswers->asked++;
-                std::string answer = index < currentAnswers->answers.size() ? currentAnswers->answers[index] : "";
-                if (answer.empty()) {
-                    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-                } else {
-                    SetDlgItemTextA(window, IDC_ZIP_PASSWORD_EDIT, answer.c_str());
-                    SetDlgItemTextA(window, IDC_ZIP_PASSWORD_CONFIRM, answer.c_str());
-                    PostMessageA(window, WM_COMMAND, IDOK, 0);
-                }
-            } else {
-                ++currentAnswers->messageBoxes;
-                PostMessageA(window, WM_COMMAND, IDOK, 0);
-            }
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 void Collect(const std::string& folder, const std::string& prefix, std::vector<std::string>* names) {
@@ -107,14 +74,24 @@ bool ListMembers(const ZipLibraries& libraries, const std::string& archive, std:
 }
 
 PasswordAnswers::PasswordAnswers(std::vector<std::string> given) : answers(std::move(given)) {
-    currentAnswers = this;
-    hook = SetWindowsHookExA(WH_CBT, AnswerDialogs, nullptr, GetCurrentThreadId());
+    robot.AnswerEverything([this](HWND dialog) {
+        if (!GetDlgItem(dialog, IDC_ZIP_PASSWORD_EDIT)) {
+            ADD_FAILURE() << "dialog other than the password dialog: caption \"" << DialogCaption(dialog)
+                          << "\", text \"" << MessageBoxText(dialog) << "\"";
+            return DismissButton(dialog);
+        }
+        size_t index = asked++;
+        std::string answer = index < answers.size() ? answers[index] : "";
+        if (answer.empty()) return IDCANCEL;
+        SetDlgItemTextA(dialog, IDC_ZIP_PASSWORD_EDIT, answer.c_str());
+        SetDlgItemTextA(dialog, IDC_ZIP_PASSWORD_CONFIRM, answer.c_str());
+        return IDOK;
+    });
 }
 
-PasswordAnswers::~PasswordAnswers() {
-    if (hook) UnhookWindowsHookEx(hook);
-    currentAnswers = nullptr;
-}
+// The password dialogs are accounted for in `asked`, which the tests check, and
+// any other dialog has already failed the test.
+PasswordAnswers::~PasswordAnswers() { robot.Seen(); }
 
 std::vector<std::string> FilesBelow(const std::string& folder) {
     std::vector<std::string> names;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archivers/common/archiver_api.h"
+#include "tests/support/dialog_robot.h"
 
 struct ZipLibraries {
     HMODULE unzip = nullptr;
@@ -33,15 +34,15 @@ int RunCommand(ArcCommandFunction function, const std::string& commandLine, std:
 bool ListMembers(const ZipLibraries& libraries, const std::string& archive, std::vector<ArcMemberInfo>* members);
 
 // While alive, every password dialog is answered with the next of `answers`
-// (an empty answer presses Cancel; when the list is used up, Cancel); message
-// boxes are closed with OK. `asked` counts the dialogs seen.
+// (an empty answer presses Cancel; when the list is used up, Cancel), and
+// `asked` counts them. Any other dialog (a message box) fails the test and is
+// closed.
 struct PasswordAnswers {
     explicit PasswordAnswers(std::vector<std::string> answers);
     ~PasswordAnswers();
     std::vector<std::string> answers;
     size_t asked = 0;
-    size_t messageBoxes = 0;
-    HHOOK hook = nullptr;
+    DialogRobot robot;
 };
 
 // Names of every file and folder below `folder` (relative, '\' separators).

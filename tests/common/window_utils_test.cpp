@@ -204,45 +204,34 @@ struct DialogAnswer {
     std::string caption;
     std::vector<std::string> texts;
 };
-DialogAnswer* currentAnswer = nullptr;
-HHOOK answerHook = nullptr;
 
-BOOL CALLBACK CollectText(HWND child, LPARAM) {
-    char text[256] = "";
-    GetWindowTextA(child, text, sizeof text);
-    currentAnswer->texts.push_back(text);
+BOOL CALLBACK CollectText(HWND child, LPARAM answer) {
+    ((DialogAnswer*)answer)->texts.push_back(WindowText(child));
     return TRUE;
 }
 
-LRESULT CALLBACK AnswerDialog(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE && currentAnswer && !currentAnswer->seen) {
-        HWND dialog = (HWND)wParam;
-        if (IsOwnDialog(dialog)) {
-            currentAnswer->seen = true;
-            char caption[256] = "";
-            GetWindowTextA(dialog, caption, sizeof caption);
-            currentAnswer->caption = caption;
-            EnumChildWindows(dialog, CollectText, 0);
-            if (currentAnswer->prepare) currentAnswer->prepare(dialog);
-            if (currentAnswer->button != 0)
-                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(currentAnswer->button, BN_CLICKED), 0);
-        }
-    }
-    return CallNextHookEx(answerHook, code, wParam, lParam);
-}
-
+// Each call of a dialog function shows one dialog, answered as answer_ says
+// (the test sets it anew before each call); a second one fails the test.
 class DialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        currentAnswer = &answer_;
-        answerHook = SetWindowsHookExA(WH_CBT, AnswerDialog, nullptr, GetCurrentThreadId());
+        robot_.AnswerEverything([this](HWND dialog) {
+            if (answer_.seen) {
+                ADD_FAILURE() << "a second dialog: caption \"" << DialogCaption(dialog) << "\"";
+                return DismissButton(dialog);
+            }
+            answer_.seen = true;
+            answer_.caption = DialogCaption(dialog);
+            EnumChildWindows(dialog, CollectText, (LPARAM)&answer_);
+            if (answer_.prepare) answer_.prepare(dialog);
+            return answer_.button;
+        });
         GetCurrentDirectoryA(MAX_PATH, saved_);
         // The dialogs start in the current folder, not where an earlier run left them.
         ForgetFileDialogHistory();
     }
     void TearDown() override {
-        UnhookWindowsHookEx(answerHook);
-        currentAnswer = nullptr;
+        robot_.Seen();  // What each dialog showed is in answer_, and a surplus one has failed.
         SetCurrentDirectoryA(saved_);
     }
     bool SawText(const char* text) const {
@@ -250,6 +239,7 @@ class DialogTest : public ::testing::Test {
             if (t == text) return true;
         return false;
     }
+    DialogRobot robot_;
     DialogAnswer answer_;
     char saved_[MAX_PATH];
 };

@@ -489,8 +489,7 @@ TEST_F(DragOut, ADragThatNobodyTakesLeavesTheWorkFolderAndFreesTheWindow) {
     DialogRobot robot;
     SendMessageA(window, WM_NOTIFY, IDC_LIST_VIEW, (LPARAM)&begin);
     EXPECT_NE(BusyState, 0) << "free only when the release arrives";
-    PumpMessages(50);
-    EXPECT_EQ(BusyState, 0);
+    EXPECT_TRUE(WaitFor([] { return BusyState == 0; }, 5000));
     EXPECT_TRUE(WorkFiles().empty());
     EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
 }

@@ -231,8 +231,7 @@ TEST_F(DropTarget, RestingOnATreeNodeHighlightsExpandsThenSelectsIt) {
     ASSERT_TRUE(docs && top);
     TreeView_Expand(Tree(), docs, TVE_COLLAPSE);
     TreeView_SelectItem(Tree(), TreeView_GetRoot(Tree()));
-    PumpMessages(20);
-    ASSERT_EQ(ListNames().size(), 3u) << "the archive node shows all members";
+    ASSERT_TRUE(WaitFor([&] { return ListNames().size() == 3; }, 5000)) << "the archive node shows all members";
     IDataObject* data = FileList({folder + "src\\new.txt"});
 
     EXPECT_EQ(Enter(data, MK_LBUTTON, NodePoint(docs)), (DWORD)DROPEFFECT_COPY);

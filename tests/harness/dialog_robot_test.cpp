@@ -238,7 +238,7 @@ TEST(DialogRobot, OwnDialogsAreTheCallingThreadsDialogs) {
     HANDLE other = CreateThread(nullptr, 0, ShowOtherBox, nullptr, 0, nullptr);
     ASSERT_TRUE(other);
     HWND otherBox = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (otherBox = FindWindowA("#32770", OtherCaption)) != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return (otherBox = FindWindowA("#32770", OtherCaption)) != nullptr; }, 10000));
     EXPECT_FALSE(IsOwnDialog(otherBox)) << "another thread's message box";
 
     bool ownBox = false;

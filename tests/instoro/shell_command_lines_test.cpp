@@ -13,6 +13,7 @@
 #include "tests/instoro/instoro_test_support.h"
 #include "tests/instoro/shell_request_support.h"
 #include "tests/support/dialog_robot.h"
+#include "tests/support/message_pump.h"
 #include "tests/support/test_data_object.h"
 #include "tests/support/test_paths.h"
 
@@ -328,7 +329,7 @@ TEST_F(ShelltyCommandLines, StartsTheProgramByItsQuotedPath) {
     EXPECT_EQ(RunRequest(request, target_), S_OK);
     SetEnvironmentVariableA("ECHO_ARGS_COMMAND_LINE", nullptr);
     std::string line;
-    for (int waited = 0; waited < 15000 && !(ReadWholeFile(record, &line) && !line.empty()); waited += 100) Sleep(100);
+    WaitFor([&] { return ReadWholeFile(record, &line) && !line.empty(); }, 15000);
     EXPECT_EQ(line, "\"" + folder + "Pakelo.exe\" c# -t1 -s0 -d\"C:\\src dir\" \"C:\\src dir\\x.txt\" \"C:\\src dir\\" +
                         "ソ" + "\"");
 }

@@ -81,7 +81,7 @@ TEST(PluginManager, AListingPluginFoundFirstPushesTheMenuEntryToTheNextNumber) {
     EXPECT_EQ(DescribeMenu(PluginPopup(window)), std::string("201 \"second\"\n") + InfoItem);
     folder.ClearLog(order[0]);
     folder.ClearLog(order[1]);
-    SendMessageA(window, WM_COMMAND, 201, 0);
+    SendMessageA(window, WM_COMMAND, IDM_PLUGIN_FIRST + 1, 0);
     EXPECT_EQ(folder.LogLines(order[1]),
               std::vector<std::string>({"PluginMenu\t" + HandleText(window) + "\t0\t\thidden"}))
         << "called with the window hidden and no archive open";

@@ -27,7 +27,7 @@ std::string ConfigFile(const std::string& folder, const char* name) {
 std::vector<int> ToolbarCommandsOf(HWND window) { return ToolbarCommands(GetDlgItem(window, IDC_TOOLBAR)); }
 
 bool TranslatesKey(HWND window, UINT key) {
-    MSG message = {window, WM_KEYDOWN, key, 1 | (MapVirtualKeyA(key, MAPVK_VK_TO_VSC) << 16)};
+    MSG message = {window, WM_KEYDOWN, key, (LPARAM)(1 | (MapVirtualKeyA(key, MAPVK_VK_TO_VSC) << 16))};
     return KeyAccelerators && TranslateAcceleratorA(window, KeyAccelerators, &message);
 }
 
@@ -49,7 +49,7 @@ TEST(ConfigFilesSession, StoredFilesAreUsedAndKeptAcrossARun) {
     std::string folder = MakeScratchFolder("session_stored");
     CreateDirectoryA((folder + "config").c_str(), nullptr);
     std::string keys = DefaultKeyFileBytes();
-    keys.replace(5 * 6, 6, KeyRecordBytes(0x01, VK_F6, 40001));  // Exit on F6 instead of Esc.
+    keys.replace(5 * 6, 6, KeyRecordBytes(0x01, VK_F6, IDM_EXIT));  // Exit on F6 instead of Esc.
     const std::string layout("\x05\x07\x00\x01\x04\x12", 6);
     const std::string history = folder + "a.lzh?" + folder + "b.zip?????????";
     ASSERT_TRUE(WriteWholeFile(folder + "config\\Pakelo.key", keys));
@@ -59,13 +59,14 @@ TEST(ConfigFilesSession, StoredFilesAreUsedAndKeptAcrossARun) {
     PakeloSession pakelo;
     ASSERT_EQ(StartupContinues, pakelo.Start(folder));
     HWND window = pakelo.window();
-    EXPECT_EQ((std::vector<int>{40052, 0, 40011, 40007, 40043}), ToolbarCommandsOf(window));
+    EXPECT_EQ((std::vector<int>{IDM_TEST_ARCHIVE, 0, IDM_OPEN_ARCHIVE, IDM_EXTRACT_ALL, IDM_HOME_PAGE}),
+              ToolbarCommandsOf(window));
     HMENU historyMenu = GetSubMenu(GetSubMenu(GetMenu(window), 0), SYSTEM_MENU_HISTORY_POSITION);
     EXPECT_EQ(4, GetMenuItemCount(historyMenu)) << "two entries, separator, clear";
 
     EXPECT_FALSE(TranslatesKey(window, VK_ESCAPE)) << "Esc is no longer bound";
     EXPECT_TRUE(TranslatesKey(window, VK_F6));
-    EXPECT_TRUE(PumpUntil([] { return QuitMessageSeen(); }, 5000)) << "F6 sent the exit command";
+    EXPECT_TRUE(WaitFor([] { return QuitMessageSeen(); }, 5000)) << "F6 sent the exit command";
     EXPECT_EQ(1, pakelo.Close());
 
     EXPECT_EQ(keys, ConfigFile(folder, "Pakelo.key"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "resources/pakelo/resource_ids.h"
 #include "settings/key_table.h"
 #include "settings/settings.h"
 #include "tests/settings/settings_test_support.h"
@@ -38,9 +39,9 @@ TEST(KeyFile, RebindingRoundTrips) {
     SaveKeyTable();
 
     std::string expected = DefaultKeyFileBytes();
-    expected.replace(9 * 6, 6, KeyRecordBytes(0x0D, 'T', 40052));
-    expected.replace(5 * 6, 6, KeyRecordBytes(0x01, VK_F5, 40001));
-    expected.replace(0, 6, KeyRecordBytes(0x09, 0, 40011));
+    expected.replace(9 * 6, 6, KeyRecordBytes(0x0D, 'T', IDM_TEST_ARCHIVE));
+    expected.replace(5 * 6, 6, KeyRecordBytes(0x01, VK_F5, IDM_EXIT));
+    expected.replace(0, 6, KeyRecordBytes(0x09, 0, IDM_OPEN_ARCHIVE));
     std::string saved;
     ASSERT_TRUE(ReadWholeFile(folder + "Pakelo.key", &saved));
     EXPECT_EQ(expected, saved);
@@ -56,7 +57,7 @@ TEST(KeyFile, ShortAndLongFiles) {
         std::string contents;
         std::string expected;
     };
-    std::string first = KeyRecordBytes(0x11, 'K', 40002);
+    std::string first = KeyRecordBytes(0x11, 'K', IDM_ABOUT);
     std::vector<Case> cases = {
         {"empty file: every record without key and command", "", std::string(96, '\0')},
         {"one record and a half", first + std::string("\x09\0\x4C", 3),
@@ -126,10 +127,10 @@ int CommandForKey(HWND window, HACCEL table, UINT key, bool ctrl, bool shift, bo
 TEST(KeyAccelerators, ARebindingInPakeloKeyTranslatesTheNewKey) {
     std::string folder = UseScratchConfigFolder("key_table_accelerators");
     std::string file = DefaultKeyFileBytes();
-    file.replace(9 * 6, 6, KeyRecordBytes(0x0D, 'T', 40052));  // Test: Ctrl+Shift+T instead of Ctrl+V.
-    file.replace(5 * 6, 6, KeyRecordBytes(0x01, VK_F5, 40001));  // Exit: F5 instead of Esc.
-    file.replace(13 * 6, 6, KeyRecordBytes(0x11, 'B', 40002));   // About: Alt+B.
-    file.replace(0, 6, KeyRecordBytes(0x09, 0, 40011));          // Open: no key.
+    file.replace(9 * 6, 6, KeyRecordBytes(0x0D, 'T', IDM_TEST_ARCHIVE));  // Test: Ctrl+Shift+T instead of Ctrl+V.
+    file.replace(5 * 6, 6, KeyRecordBytes(0x01, VK_F5, IDM_EXIT));        // Exit: F5 instead of Esc.
+    file.replace(13 * 6, 6, KeyRecordBytes(0x11, 'B', IDM_ABOUT));        // About: Alt+B.
+    file.replace(0, 6, KeyRecordBytes(0x09, 0, IDM_OPEN_ARCHIVE));        // Open: no key.
     ASSERT_TRUE(WriteWholeFile(folder + "Pakelo.key", file));
     LoadKeyTable();
 
@@ -151,14 +152,14 @@ TEST(KeyAccelerators, ARebindingInPakeloKeyTranslatesTheNewKey) {
         int command;  // 0: the key must not translate.
     };
     const Press presses[] = {
-        {"Ctrl+Shift+T sends test", 'T', true, true, false, 40052},
+        {"Ctrl+Shift+T sends test", 'T', true, true, false, IDM_TEST_ARCHIVE},
         {"Ctrl+T alone is not bound", 'T', true, false, false, 0},
         {"Ctrl+V no longer sends test", 'V', true, false, false, 0},
-        {"F5 sends exit", VK_F5, false, false, false, 40001},
+        {"F5 sends exit", VK_F5, false, false, false, IDM_EXIT},
         {"Esc no longer sends exit", VK_ESCAPE, false, false, false, 0},
-        {"Alt+B sends about", 'B', false, false, true, 40002},
+        {"Alt+B sends about", 'B', false, false, true, IDM_ABOUT},
         {"Ctrl+O of the unbound record does nothing", 'O', true, false, false, 0},
-        {"an untouched default still works: Ctrl+Q", 'Q', true, false, false, 40097},
+        {"an untouched default still works: Ctrl+Q", 'Q', true, false, false, IDM_MAIN_SETTINGS},
     };
     for (const Press& p : presses)
         EXPECT_EQ(p.command, CommandForKey(window, KeyAccelerators, p.key, p.ctrl, p.shift, p.alt)) << p.name;
@@ -167,7 +168,7 @@ TEST(KeyAccelerators, ARebindingInPakeloKeyTranslatesTheNewKey) {
     SetKeyBinding(9, 'V', true, false, false);
     EXPECT_EQ(0, CommandForKey(window, KeyAccelerators, 'V', true, false, false)) << "before the rebuild";
     RebuildKeyAccelerators();
-    EXPECT_EQ(40052, CommandForKey(window, KeyAccelerators, 'V', true, false, false)) << "after the rebuild";
+    EXPECT_EQ(IDM_TEST_ARCHIVE, CommandForKey(window, KeyAccelerators, 'V', true, false, false)) << "after the rebuild";
 
     DestroyKeyAccelerators();
     EXPECT_EQ(nullptr, KeyAccelerators);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "tests/support/test_paths.h"
 
@@ -60,7 +61,7 @@ std::string DefaultFileBytes() {
     AppendLittleEndian(&b, 100, 2);
     b.append("\x01\x01\x01\x00\x01\x00\x04", 7);
     b.append(3, '\0');
-    AppendLittleEndian(&b, 40078, 4);
+    AppendLittleEndian(&b, IDM_SORT_STORAGE_ORDER, 4);
     b.append(8, '\0');
     // ColourSettings.
     for (uint32_t c : {0xFFFFFFu, 0u, 0xFFFFFFu, 0u}) AppendLittleEndian(&b, c, 4);
@@ -126,7 +127,7 @@ TEST_F(SettingsFileTest, EveryFieldSurvivesSaveAndLoad) {
     Settings.ViewSettings.ToolbarText = 1;
     Settings.ViewSettings.AlwaysOnTop = 1;
     Settings.ViewSettings.ListViewMode = 2;
-    Settings.ViewSettings.SortCommand = 40119;
+    Settings.ViewSettings.SortCommand = IDM_SORT_DATE;
     Settings.ViewSettings.SortReverse = 1;
     Settings.ColourSettings = {0x123456, 0x654321, 0xABCDEF, 0x0F0F0F, {}};
     Settings.BehaviourSettings.ExtractPlaceMode = 3;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "tests/support/test_paths.h"
 
@@ -25,10 +26,12 @@ inline std::string KeyRecordBytes(int flags, int key, int command) {
 // The 96 bytes of the default key file: sixteen records.
 inline std::string DefaultKeyFileBytes() {
     const int records[16][3] = {
-        {0x09, 'O', 40011}, {0x09, 'F', 40094}, {0x09, 'D', 40095}, {0x09, 0x73, 40010},
-        {0x09, 'S', 40104}, {0x01, 0x1B, 40001}, {0x09, 'Z', 40007}, {0x09, 'X', 40027},
-        {0x09, 'C', 40046}, {0x09, 'V', 40052}, {0x09, 'Q', 40097}, {0x09, 'W', 40036},
-        {0x01, 0x70, 40012}, {0x09, 0x20, 40002}, {0x09, '1', 40043}, {0x09, 'A', 40101},
+        {0x09, 'O', IDM_OPEN_ARCHIVE},   {0x09, 'F', IDM_COMPRESS_FILES}, {0x09, 'D', IDM_COMPRESS_FOLDER},
+        {0x09, 0x73, IDM_CLOSE_ARCHIVE}, {0x09, 'S', IDM_START_SETUP},    {0x01, 0x1B, IDM_EXIT},
+        {0x09, 'Z', IDM_EXTRACT_ALL},    {0x09, 'X', IDM_MAKE_SFX},       {0x09, 'C', IDM_RECOMPRESS},
+        {0x09, 'V', IDM_TEST_ARCHIVE},   {0x09, 'Q', IDM_MAIN_SETTINGS},  {0x09, 'W', IDM_ARCHIVE_SETTINGS},
+        {0x01, 0x70, IDM_HELP},          {0x09, 0x20, IDM_ABOUT},         {0x09, '1', IDM_HOME_PAGE},
+        {0x09, 'A', IDM_SELECT_ALL},
     };
     std::string bytes;
     for (const auto& r : records) bytes += KeyRecordBytes(r[0], r[1], r[2]);

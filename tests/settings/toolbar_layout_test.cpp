@@ -1,10 +1,12 @@
 // "Pakelo.tob" and the button table, without windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/text.h"
+#include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "settings/toolbar_layout.h"
 #include "tests/support/test_paths.h"
@@ -21,39 +23,50 @@ std::vector<int> AllTwenty() {
     return all;
 }
 
-TEST(ToolbarTable, TwentyButtonsWithTheirImagesCommandsAndStates) {
-    struct Row {
-        int image, command;
-        bool enabled, dropDown;
-    };
-    const int Sep = -1;
-    const Row rows[20] = {
-        {Sep, 0, true, false},      {0, 40011, true, false},  {1, 40010, false, false},
-        {Sep, 0, true, false},      {4, 40007, false, true},  {5, 40027, false, false},
-        {6, 40046, false, false},   {7, 40052, false, false}, {Sep, 0, true, false},
-        {2, 40094, true, false},    {3, 40095, true, false},  {Sep, 0, true, false},
-        {8, 40097, true, false},    {9, 40036, true, false},  {Sep, 0, true, false},
-        {10, 40012, true, false},   {11, 40002, true, false}, {Sep, 0, true, false},
-        {12, 40043, true, false},   {Sep, 0, true, false},
-    };
-    int separators = 0;
-    for (int n = 0; n < 20; ++n) {
+// "Pakelo.tob" stores table positions, so the position of each command is part
+// of the file format: files saved by earlier versions must keep their buttons.
+TEST(ToolbarTable, PositionsOfTheCommandsAreThoseOfTheFile) {
+    const int commandAt[ToolbarButtonCount] = {
+        0, IDM_OPEN_ARCHIVE, IDM_CLOSE_ARCHIVE, 0, IDM_EXTRACT_ALL, IDM_MAKE_SFX, IDM_RECOMPRESS,
+        IDM_TEST_ARCHIVE, 0, IDM_COMPRESS_FILES, IDM_COMPRESS_FOLDER, 0, IDM_MAIN_SETTINGS, IDM_ARCHIVE_SETTINGS,
+        0, IDM_HELP, IDM_ABOUT, 0, IDM_HOME_PAGE, 0};
+    for (int n = 0; n < ToolbarButtonCount; ++n) {
         const TBBUTTON& button = ToolbarButtonTable[n];
-        bool separator = rows[n].image == Sep;
-        separators += separator;
-        EXPECT_EQ(separator, (button.fsStyle & BTNS_SEP) != 0) << "entry " << n;
-        EXPECT_EQ(rows[n].command, button.idCommand) << "entry " << n;
-        if (separator) continue;
-        EXPECT_EQ(rows[n].image, button.iBitmap) << "entry " << n;
-        EXPECT_EQ((INT_PTR)rows[n].image, button.iString) << "entry " << n << ": text number = image number";
-        EXPECT_EQ(rows[n].enabled, (button.fsState & TBSTATE_ENABLED) != 0) << "entry " << n;
-        EXPECT_EQ(rows[n].dropDown, (button.fsStyle & BTNS_DROPDOWN) != 0) << "entry " << n;
+        EXPECT_EQ(commandAt[n], button.idCommand) << "entry " << n;
+        EXPECT_EQ(commandAt[n] == 0, (button.fsStyle & BTNS_SEP) != 0)
+            << "entry " << n << ": separators have command 0";
     }
-    EXPECT_EQ(7, separators);
+}
 
-    const char* texts[13] = {"開く", "閉じる", "圧縮", "圧縮", "解凍", "自己解", "再圧縮",
-                             "検査", "本体設", "書庫設", "ヘルプ", "情報", "作者家"};
-    for (int n = 0; n < 13; ++n) EXPECT_STREQ(texts[n], ToolbarTexts[n]) << "text " << n;
+// The rest of the table follows from the menu and the image strip.
+TEST(ToolbarTable, ButtonsAreMenuCommandsWithOneImageAndTextEach) {
+    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDM_MAIN_MENU));
+    ASSERT_TRUE(menu);
+    std::vector<int> commands, images;
+    for (int n = 0; n < ToolbarButtonCount; ++n) {
+        const TBBUTTON& button = ToolbarButtonTable[n];
+        if (button.fsStyle & BTNS_SEP) continue;
+        int command = button.idCommand;
+        UINT state = GetMenuState(menu, command, MF_BYCOMMAND);
+        ASSERT_NE(state, (UINT)-1) << "entry " << n << ": command " << command << " is in the menu bar";
+        // A button starts greyed when its menu item does: both need an open archive.
+        EXPECT_EQ((state & MF_GRAYED) == 0, (button.fsState & TBSTATE_ENABLED) != 0) << "entry " << n;
+        EXPECT_EQ(command == IDM_EXTRACT_ALL, (button.fsStyle & BTNS_DROPDOWN) != 0)
+            << "entry " << n << ": only the extract button has the drop-down";
+        EXPECT_EQ((INT_PTR)button.iBitmap, button.iString) << "entry " << n << ": text number = image number";
+        ASSERT_GE(button.iBitmap, 0) << "entry " << n;
+        ASSERT_LT(button.iBitmap, ToolbarImageCount) << "entry " << n;
+        EXPECT_STRNE("", ToolbarTexts[button.iBitmap]) << "entry " << n;
+        commands.push_back(command);
+        images.push_back(button.iBitmap);
+    }
+    DestroyMenu(menu);
+    std::sort(commands.begin(), commands.end());
+    EXPECT_EQ(std::adjacent_find(commands.begin(), commands.end()), commands.end()) << "each command once";
+    std::sort(images.begin(), images.end());
+    std::vector<int> everyImage(ToolbarImageCount);
+    for (int n = 0; n < ToolbarImageCount; ++n) everyImage[n] = n;
+    EXPECT_EQ(everyImage, images) << "each image of the strip on one button";
 }
 
 TEST(ToolbarLayoutFile, DamagedFilesAreReadInsideTheTable) {
@@ -89,10 +102,14 @@ TEST(ToolbarLayoutFile, CommandsBecomeTablePositions) {
         std::string expected;
     };
     std::vector<Case> cases = {
-        {"five buttons are six bytes", {40094, 0, 40011, 40007, 40043}, std::string("\x05\x09\x00\x01\x04\x12", 6)},
-        {"every separator is stored as 0", {0, 0, 40012, 0}, std::string("\x04\x00\x00\x0F\x00", 5)},
+        {"five buttons are six bytes",
+         {IDM_COMPRESS_FILES, 0, IDM_OPEN_ARCHIVE, IDM_EXTRACT_ALL, IDM_HOME_PAGE},
+         std::string("\x05\x09\x00\x01\x04\x12", 6)},
+        {"every separator is stored as 0", {0, 0, IDM_HELP, 0}, std::string("\x04\x00\x00\x0F\x00", 5)},
         {"an empty toolbar is one byte", {}, std::string("\x00", 1)},
-        {"a command the table does not know is left out", {40011, 12345, 40010}, std::string("\x02\x01\x02", 3)},
+        {"a command the table does not know is left out",
+         {IDM_OPEN_ARCHIVE, 12345, IDM_CLOSE_ARCHIVE},
+         std::string("\x02\x01\x02", 3)},
     };
     for (const Case& c : cases) {
         uint8_t bytes[256];
@@ -115,7 +132,7 @@ TEST(ToolbarLayoutFile, MissingFileGivesAllTwentyAndSavedFilesReadBack) {
     LoadToolbarLayout(&layout);
     EXPECT_EQ(AllTwenty(), Positions(layout)) << "no Pakelo.tob";
 
-    const int commands[] = {40052, 0, 40011, 40010, 40002};
+    const int commands[] = {IDM_TEST_ARCHIVE, 0, IDM_OPEN_ARCHIVE, IDM_CLOSE_ARCHIVE, IDM_ABOUT};
     SaveToolbarLayoutFile(commands, 5);
     std::string saved;
     ASSERT_TRUE(ReadWholeFile(folder + "Pakelo.tob", &saved));

@@ -108,18 +108,16 @@ TEST(ToolbarWindow, WithoutPakeloTobAllTwentyEntriesAppear) {
     EXPECT_EQ(16, height);
 
     // Enabled as the table says until an archive is open.
-    struct State {
-        int command;
-        bool enabled;
-    };
-    const State states[] = {{40011, true}, {40010, false}, {40007, false}, {40027, false}, {40046, false},
-                            {40052, false}, {40094, true},  {40095, true},  {40097, true},  {40043, true}};
-    for (const State& s : states)
-        EXPECT_EQ(s.enabled, SendMessageA(toolbar, TB_ISBUTTONENABLED, s.command, 0) != 0) << s.command;
+    for (const TBBUTTON& button : ToolbarButtonTable) {
+        if (button.idCommand == 0) continue;
+        EXPECT_EQ((button.fsState & TBSTATE_ENABLED) != 0,
+                  SendMessageA(toolbar, TB_ISBUTTONENABLED, button.idCommand, 0) != 0)
+            << button.idCommand;
+    }
     TBBUTTONINFOA info = {sizeof info, TBIF_STYLE};
-    SendMessageA(toolbar, TB_GETBUTTONINFOA, 40007, (LPARAM)&info);
+    SendMessageA(toolbar, TB_GETBUTTONINFOA, IDM_EXTRACT_ALL, (LPARAM)&info);
     EXPECT_TRUE(info.fsStyle & BTNS_DROPDOWN) << "the extract button has the drop-down arrow";
-    EXPECT_EQ("", ButtonText(toolbar, 40011)) << "no texts while ToolbarText is 0";
+    EXPECT_EQ("", ButtonText(toolbar, IDM_OPEN_ARCHIVE)) << "no texts while ToolbarText is 0";
 }
 
 TEST(ToolbarWindow, SettingsChooseVisibilityTextsAndFlatStyle) {
@@ -136,10 +134,13 @@ TEST(ToolbarWindow, SettingsChooseVisibilityTextsAndFlatStyle) {
         int command;
         const char* text;
     };
-    const Label labels[] = {{40011, "開く"},   {40010, "閉じる"}, {40094, "圧縮"},   {40095, "圧縮"},
-                            {40007, "解凍"},   {40027, "自己解"}, {40046, "再圧縮"}, {40052, "検査"},
-                            {40097, "本体設"}, {40036, "書庫設"}, {40012, "ヘルプ"}, {40002, "情報"},
-                            {40043, "作者家"}};
+    const Label labels[] = {
+        {IDM_OPEN_ARCHIVE, "開く"},       {IDM_CLOSE_ARCHIVE, "閉じる"}, {IDM_COMPRESS_FILES, "圧縮"},
+        {IDM_COMPRESS_FOLDER, "圧縮"},    {IDM_EXTRACT_ALL, "解凍"},     {IDM_MAKE_SFX, "自己解"},
+        {IDM_RECOMPRESS, "再圧縮"},       {IDM_TEST_ARCHIVE, "検査"},    {IDM_MAIN_SETTINGS, "本体設"},
+        {IDM_ARCHIVE_SETTINGS, "書庫設"}, {IDM_HELP, "ヘルプ"},          {IDM_ABOUT, "情報"},
+        {IDM_HOME_PAGE, "作者家"},
+    };
     for (const Label& l : labels) EXPECT_EQ(l.text, ButtonText(toolbar, l.command)) << l.command;
 
     SetToolbarFlat(main.window, 1);
@@ -151,7 +152,7 @@ TEST(ToolbarWindow, SettingsChooseVisibilityTextsAndFlatStyle) {
 TEST(ToolbarWindow, FiveButtonsAreSavedAsSixBytesAndRestoredInThatOrder) {
     std::string folder = UseScratchConfigFolder("toolbar_five");
     SetToolbarSettings(1, 1, 0);
-    const std::vector<int> five = {40052, 0, 40011, 40007, 40043};
+    const std::vector<int> five = {IDM_TEST_ARCHIVE, 0, IDM_OPEN_ARCHIVE, IDM_EXTRACT_ALL, IDM_HOME_PAGE};
     {
         TestMainWindow main;
         HWND toolbar = CreateToolbar(main.window);
@@ -183,7 +184,7 @@ TEST(ToolbarWindow, DamagedPakeloTobGivesOnlyTableButtons) {
     TestMainWindow main;
     HWND toolbar = CreateToolbar(main.window);
     ASSERT_NE(nullptr, toolbar);
-    EXPECT_EQ((std::vector<int>{40007, 40012}), ToolbarCommands(toolbar));
+    EXPECT_EQ((std::vector<int>{IDM_EXTRACT_ALL, IDM_HELP}), ToolbarCommands(toolbar));
 }
 
 NMTOOLBARA ToolbarNotification(HWND toolbar, UINT code, int item) {
@@ -233,7 +234,7 @@ TEST(ToolbarWindow, CustomiseQuestionsOfferTheTwentyTableEntries) {
     wide.pszText = wideText;
     wide.cchText = 64;
     EXPECT_EQ(TRUE, SendMessageA(main.window, WM_NOTIFY, IDC_TOOLBAR, (LPARAM)&wide));
-    EXPECT_EQ(40052, wide.tbButton.idCommand);
+    EXPECT_EQ(IDM_TEST_ARCHIVE, wide.tbButton.idCommand);
     EXPECT_STREQ(L"検査", wideText);
 
     // The reset request puts back the twenty entries in table order.
@@ -252,18 +253,26 @@ TEST(ToolbarWindow, TooltipsAreTheMenuTexts) {
     ASSERT_NE(nullptr, toolbar);
     HWND tooltips = (HWND)SendMessageA(toolbar, TB_GETTOOLTIPS, 0, 0);
     ASSERT_NE(nullptr, tooltips);
+    // Every button's tip is the text of its item in the menu bar.
     struct Tip {
         int command;
-        const char* text;
+        std::string text;
     };
-    const Tip tips[] = {{40011, "書庫を開く..."}, {40007, "解凍・展開"}, {40027, "自己解凍書庫作成"},
-                        {40097, "Pakelo本体の設定..."}, {40043, "作者のHomePageへ"}};
+    std::vector<Tip> tips;
+    HMENU menu = GetMenu(main.window);
+    for (const TBBUTTON& button : ToolbarButtonTable) {
+        if (button.idCommand == 0) continue;
+        char text[128] = {};
+        ASSERT_GT(GetMenuStringA(menu, button.idCommand, text, sizeof text, MF_BYCOMMAND), 0) << button.idCommand;
+        tips.push_back({button.idCommand, text});
+    }
+    EXPECT_EQ(tips.front().text, "書庫を開く...");
     for (const Tip& t : tips) {
         NMTTDISPINFOA request = {};
         request.hdr = {tooltips, (UINT_PTR)t.command, (UINT)TTN_GETDISPINFOA};
         SendMessageA(main.window, WM_NOTIFY, t.command, (LPARAM)&request);
         ASSERT_NE(nullptr, request.lpszText) << t.command;
-        EXPECT_STREQ(t.text, request.lpszText) << t.command;
+        EXPECT_EQ(t.text, request.lpszText) << t.command;
 
         NMTTDISPINFOW wide = {};
         wide.hdr = {tooltips, (UINT_PTR)t.command, (UINT)TTN_GETDISPINFOW};
@@ -271,7 +280,7 @@ TEST(ToolbarWindow, TooltipsAreTheMenuTexts) {
         ASSERT_NE(nullptr, wide.lpszText) << t.command;
         char back[128] = {};
         WideCharToMultiByte(CP_ACP, 0, wide.lpszText, -1, back, sizeof back, nullptr, nullptr);
-        EXPECT_STREQ(t.text, back) << t.command << " (Unicode request)";
+        EXPECT_EQ(t.text, back) << t.command << " (Unicode request)";
     }
     // The same text reached the way the tooltip asks for it: through the toolbar,
     // which passes the request on to its parent.
@@ -279,14 +288,14 @@ TEST(ToolbarWindow, TooltipsAreTheMenuTexts) {
     TTTOOLINFOA tool = {};
     tool.cbSize = sizeof tool;
     tool.hwnd = toolbar;
-    tool.uId = 40052;
+    tool.uId = IDM_TEST_ARCHIVE;
     tool.lpszText = shown;
     SendMessageA(tooltips, TTM_GETTEXTA, sizeof shown, (LPARAM)&tool);
     EXPECT_STREQ("検査", shown) << "through the tooltip window";
 
     // A tooltip that is not the toolbar's is left to others.
     NMTTDISPINFOA foreign = {};
-    foreign.hdr = {main.window, 40011, (UINT)TTN_GETDISPINFOA};
+    foreign.hdr = {main.window, IDM_OPEN_ARCHIVE, (UINT)TTN_GETDISPINFOA};
     LRESULT result = 0;
     EXPECT_FALSE(HandleToolbarNotify(main.window, &foreign.hdr, &result));
 }
@@ -317,9 +326,9 @@ TEST(ToolbarWindow, ExtractArrowOpensTheDropDownBelowTheButton) {
     TestMainWindow main;
     HWND toolbar = CreateToolbar(main.window);
     ASSERT_NE(nullptr, toolbar);
-    SendMessageA(toolbar, TB_ENABLEBUTTON, 40007, TRUE);
+    SendMessageA(toolbar, TB_ENABLEBUTTON, IDM_EXTRACT_ALL, TRUE);
     RECT button;
-    ASSERT_TRUE(SendMessageA(toolbar, TB_GETRECT, 40007, (LPARAM)&button));
+    ASSERT_TRUE(SendMessageA(toolbar, TB_GETRECT, IDM_EXTRACT_ALL, (LPARAM)&button));
     MapWindowPoints(toolbar, HWND_DESKTOP, (POINT*)&button, 2);
 
     shownMenu = ShownMenu();
@@ -330,10 +339,10 @@ TEST(ToolbarWindow, ExtractArrowOpensTheDropDownBelowTheButton) {
     SetWindowPos(shownMenu.tooltips, HWND_TOPMOST, button.left, button.bottom + 2, 80, 18,
                  SWP_SHOWWINDOW | SWP_NOACTIVATE);
     UINT_PTR timer = SetTimer(nullptr, 0, 50, ReadShownMenu);
-    NMTOOLBARA arrow = ToolbarNotification(toolbar, TBN_DROPDOWN, 40007);
+    NMTOOLBARA arrow = ToolbarNotification(toolbar, TBN_DROPDOWN, IDM_EXTRACT_ALL);
     EXPECT_EQ(TBDDRET_DEFAULT, SendMessageA(main.window, WM_NOTIFY, IDC_TOOLBAR, (LPARAM)&arrow));
     KillTimer(nullptr, timer);
-    EXPECT_EQ((std::vector<int>{40007, 40035}), shownMenu.commands);
+    EXPECT_EQ((std::vector<int>{IDM_EXTRACT_ALL, IDM_EXTRACT_SELECTED}), shownMenu.commands);
     EXPECT_GE(shownMenu.place.top, button.bottom) << "below the button, not over it";
     EXPECT_EQ(button.left, shownMenu.place.left);
     EXPECT_FALSE(shownMenu.tipShownOverMenu) << "the tooltip is taken down while the menu is open";
@@ -387,7 +396,7 @@ TEST(ToolbarWindow, CustomiseDialogRemovesAButtonAndResets) {
     }
     ASSERT_TRUE(customise.driven) << "the customise dialog opened";
 
-    EXPECT_EQ((std::vector<int>{40052, 0, 40007, 40043}), customise.afterRemove);
+    EXPECT_EQ((std::vector<int>{IDM_TEST_ARCHIVE, 0, IDM_EXTRACT_ALL, IDM_HOME_PAGE}), customise.afterRemove);
     EXPECT_EQ(customise.availableBefore + 1, customise.availableAfterRemove)
         << "the removed button is offered again";
     EXPECT_EQ(TableCommands(), customise.afterReset);
@@ -438,7 +447,7 @@ TEST(ToolbarWindow, ViewCommandsToggleTheToolbarSettings) {
     }
     EXPECT_EQ(1, Settings.ViewSettings.ToolbarText);
     EXPECT_EQ(checkedBefore, MenuChecked(main.window, IDM_TOOLBAR_TEXT));
-    EXPECT_EQ("", ButtonText(toolbar, 40011)) << "no labels before the next start";
+    EXPECT_EQ("", ButtonText(toolbar, IDM_OPEN_ARCHIVE)) << "no labels before the next start";
 }
 
 }  // namespace

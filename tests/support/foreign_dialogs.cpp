@@ -22,7 +22,7 @@ static BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
 
 bool WaitForForeignDialog(DWORD processId, int timeoutMilliseconds, ForeignDialog* dialog) {
     DialogSearch search = {processId, nullptr};
-    PumpUntil(
+    WaitFor(
         [&] {
             EnumWindows(MatchDialog, (LPARAM)&search);
             return search.found != nullptr;

@@ -26,7 +26,7 @@ void PumpMessages(int milliseconds) {
     } while (true);
 }
 
-bool PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds) {
+bool WaitFor(const std::function<bool()>& done, int timeoutMilliseconds) {
     DWORD start = GetTickCount();
     while (true) {
         DispatchWaiting();

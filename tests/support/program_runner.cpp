@@ -88,7 +88,7 @@ HWND FindProgramWindow(DWORD processId, const char* className) {
 
 HWND WaitForProgramWindow(const RunningProgram& running, const char* className, int timeoutMilliseconds) {
     HWND found = nullptr;
-    PumpUntil(
+    WaitFor(
         [&] {
             found = FindWindowOfProcess(running.processId, className, true);
             return found != nullptr || WaitForSingleObject(running.process, 0) == WAIT_OBJECT_0;
@@ -99,8 +99,8 @@ HWND WaitForProgramWindow(const RunningProgram& running, const char* className, 
 
 int WaitForProgramExit(RunningProgram* running, int timeoutMilliseconds) {
     if (!running->process) return -1;
-    bool ended = PumpUntil([&] { return WaitForSingleObject(running->process, 0) == WAIT_OBJECT_0; },
-                           timeoutMilliseconds);
+    bool ended =
+        WaitFor([&] { return WaitForSingleObject(running->process, 0) == WAIT_OBJECT_0; }, timeoutMilliseconds);
     if (!ended) {
         EndProgram(running);
         return -1;

@@ -6,7 +6,7 @@
 
 bool BringToForeground(HWND window, int timeoutMilliseconds) {
     SetForegroundWindow(window);
-    return PumpUntil([&] { return GetForegroundWindow() == window; }, timeoutMilliseconds);
+    return WaitFor([&] { return GetForegroundWindow() == window; }, timeoutMilliseconds);
 }
 
 static INPUT KeyInput(WORD key, bool release) {

@@ -66,7 +66,7 @@ int PakeloSession::Close(int timeoutMilliseconds) {
     // program; close it so that the next session starts with none.
     if (IsWindow(window)) CloseArchive(window, 0);
     if (IsWindow(window)) PostMessageA(window, WM_CLOSE, 0, 0);
-    if (!PumpUntil([] { return QuitMessageSeen(); }, timeoutMilliseconds)) {
+    if (!WaitFor([] { return QuitMessageSeen(); }, timeoutMilliseconds)) {
         ADD_FAILURE() << "the main window did not close within " << timeoutMilliseconds << " ms";
         if (IsWindow(window)) DestroyWindow(window);
         PumpMessages(0);

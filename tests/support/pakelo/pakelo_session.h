@@ -11,7 +11,7 @@
 //     std::string folder = MakeScratchFolder("my_test");
 //     PakeloSession pakelo;
 //     ASSERT_EQ(pakelo.Start(folder), StartupContinues);
-//     SendMessageA(pakelo.window(), WM_COMMAND, 40104, 0);
+//     SendMessageA(pakelo.window(), WM_COMMAND, IDM_START_SETUP, 0);
 //     EXPECT_EQ(pakelo.Close(), 1);
 //
 // ProgramFolder becomes the given folder (ConfigFolder its config\, WorkFolder
