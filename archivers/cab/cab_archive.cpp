@@ -34,37 +34,37 @@ struct RawFile {
 
 bool PlausibleHeader(const uint8_t* p, uint64_t available) {
     if (memcmp(p, CabSignature, 4) != 0) return false;
-    uint32_t size = CabGet32(p + 8);
-    uint32_t files = CabGet32(p + 16);
-    return CabGet32(p + 4) == 0 && size >= CabHeaderSize && size <= available && files < size &&
+    uint32_t size = ArcGet32(p + 8);
+    uint32_t files = ArcGet32(p + 16);
+    return ArcGet32(p + 4) == 0 && size >= CabHeaderSize && size <= available && files < size &&
            p[25] == CabVersionMajor;
 }
 
 // The end of a Windows program's image: the end of its last section.
-uint64_t ProgramImageEnd(CabFile* file) {
+uint64_t ProgramImageEnd(ArcFile* file) {
     uint8_t dos[64];
-    if (!CabReadAt(file, 0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return 0;
-    uint32_t pe = CabGet32(dos + 0x3C);
+    if (!ArcReadAt(file, 0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return 0;
+    uint32_t pe = ArcGet32(dos + 0x3C);
     uint8_t header[24];
-    if (!CabReadAt(file, pe, header, sizeof header) || memcmp(header, "PE\0\0", 4) != 0) return 0;
-    uint16_t sections = CabGet16(header + 6);
-    uint16_t optionalSize = CabGet16(header + 20);
+    if (!ArcReadAt(file, pe, header, sizeof header) || memcmp(header, "PE\0\0", 4) != 0) return 0;
+    uint16_t sections = ArcGet16(header + 6);
+    uint16_t optionalSize = ArcGet16(header + 20);
     uint64_t table = static_cast<uint64_t>(pe) + 24 + optionalSize;
     uint64_t end = 0;
     for (uint16_t i = 0; i < sections && i < 96; ++i) {
         uint8_t section[40];
-        if (!CabReadAt(file, table + 40u * i, section, sizeof section)) return 0;
-        uint64_t sectionEnd = static_cast<uint64_t>(CabGet32(section + 20)) + CabGet32(section + 16);
+        if (!ArcReadAt(file, table + 40u * i, section, sizeof section)) return 0;
+        uint64_t sectionEnd = static_cast<uint64_t>(ArcGet32(section + 20)) + ArcGet32(section + 16);
         if (sectionEnd > end) end = sectionEnd;
     }
     return end;
 }
 
-bool ReadName(CabFile* file, uint64_t position, uint64_t limit, std::string* name, uint64_t* next) {
+bool ReadName(ArcFile* file, uint64_t position, uint64_t limit, std::string* name, uint64_t* next) {
     uint8_t buffer[CabMaxNameLength + 1];
     uint64_t available = limit > position ? limit - position : 0;
     size_t length = available < sizeof buffer ? static_cast<size_t>(available) : sizeof buffer;
-    if (length == 0 || !CabReadAt(file, position, buffer, length)) return false;
+    if (length == 0 || !ArcReadAt(file, position, buffer, length)) return false;
     const void* end = memchr(buffer, 0, length);
     if (!end) return false;
     size_t size = static_cast<const uint8_t*>(end) - buffer;
@@ -77,7 +77,7 @@ bool ReadName(CabFile* file, uint64_t position, uint64_t limit, std::string* nam
 // one (up to LongNameLimit) is read past so that the records after it stay in
 // reach; *tooLong tells the caller to skip that member.
 constexpr size_t LongNameLimit = 65536;
-bool ReadMemberName(CabFile* file, uint64_t position, uint64_t limit, std::string* name, uint64_t* next,
+bool ReadMemberName(ArcFile* file, uint64_t position, uint64_t limit, std::string* name, uint64_t* next,
                     bool* tooLong) {
     *tooLong = false;
     if (ReadName(file, position, limit, name, next)) return true;
@@ -85,7 +85,7 @@ bool ReadMemberName(CabFile* file, uint64_t position, uint64_t limit, std::strin
     size_t length = static_cast<size_t>(std::min<uint64_t>(available, LongNameLimit + 1));
     if (length <= CabMaxNameLength + 1) return false;
     std::vector<uint8_t> buffer(length);
-    if (!CabReadAt(file, position, buffer.data(), length)) return false;
+    if (!ArcReadAt(file, position, buffer.data(), length)) return false;
     const void* end = memchr(buffer.data(), 0, length);
     if (!end) return false;
     size_t size = static_cast<const uint8_t*>(end) - buffer.data();
@@ -102,31 +102,31 @@ void NoteDamage(std::string* damage, const std::string& text) {
 // Reads one cabinet's records. False when the header itself is unusable.
 bool ParseVolume(CabVolume* volume, std::vector<RawFolder>* folders, std::vector<RawFile>* files,
                  std::string* damage) {
-    CabFile* file = &volume->file;
+    ArcFile* file = &volume->file;
     uint8_t header[CabHeaderSize];
-    if (!CabReadAt(file, volume->start, header, sizeof header) || memcmp(header, CabSignature, 4) != 0 ||
+    if (!ArcReadAt(file, volume->start, header, sizeof header) || memcmp(header, CabSignature, 4) != 0 ||
         header[25] != CabVersionMajor)
         return false;
-    volume->size = CabGet32(header + 8);
+    volume->size = ArcGet32(header + 8);
     uint64_t end = volume->start + volume->size;
     if (volume->size < CabHeaderSize) return false;
     if (end > file->size) {
         NoteDamage(damage, "the cabinet is cut short");
         end = file->size;
     }
-    uint32_t filesOffset = CabGet32(header + 16);
-    uint16_t folderCount = CabGet16(header + 26);
-    uint16_t fileCount = CabGet16(header + 28);
-    volume->flags = CabGet16(header + 30);
-    volume->setId = CabGet16(header + 32);
-    volume->index = CabGet16(header + 34);
+    uint32_t filesOffset = ArcGet32(header + 16);
+    uint16_t folderCount = ArcGet16(header + 26);
+    uint16_t fileCount = ArcGet16(header + 28);
+    volume->flags = ArcGet16(header + 30);
+    volume->setId = ArcGet16(header + 32);
+    volume->index = ArcGet16(header + 34);
 
     uint64_t position = volume->start + CabHeaderSize;
     uint8_t folderReserve = 0;
     if (volume->flags & CabFlagReservePresent) {
         uint8_t sizes[4];
-        if (!CabReadAt(file, position, sizes, sizeof sizes)) return false;
-        uint16_t headerReserve = CabGet16(sizes);
+        if (!ArcReadAt(file, position, sizes, sizeof sizes)) return false;
+        uint16_t headerReserve = ArcGet16(sizes);
         folderReserve = sizes[2];
         volume->dataReserve = sizes[3];
         if (headerReserve > CabMaxHeaderReserve) return false;
@@ -150,11 +150,11 @@ bool ParseVolume(CabVolume* volume, std::vector<RawFolder>* folders, std::vector
     }
     for (uint16_t i = 0; i < folderCount; ++i) {
         uint8_t record[CabFolderRecordSize];
-        if (!CabReadAt(file, position + i * folderRecord, record, sizeof record)) return false;
+        if (!ArcReadAt(file, position + i * folderRecord, record, sizeof record)) return false;
         RawFolder folder;
-        folder.firstBlock = CabGet32(record);
-        folder.blockCount = CabGet16(record + 4);
-        folder.compressionType = CabGet16(record + 6);
+        folder.firstBlock = ArcGet32(record);
+        folder.blockCount = ArcGet16(record + 4);
+        folder.compressionType = ArcGet16(record + 6);
         folders->push_back(folder);
     }
 
@@ -163,18 +163,18 @@ bool ParseVolume(CabVolume* volume, std::vector<RawFolder>* folders, std::vector
         uint8_t record[CabFileRecordSize];
         std::string stored;
         bool tooLong = false;
-        if (position + CabFileRecordSize > end || !CabReadAt(file, position, record, sizeof record) ||
+        if (position + CabFileRecordSize > end || !ArcReadAt(file, position, record, sizeof record) ||
             !ReadMemberName(file, position + CabFileRecordSize, end, &stored, &position, &tooLong)) {
             NoteDamage(damage, "a file record passes the end of the cabinet");
             break;
         }
         RawFile raw;
-        raw.member.size = CabGet32(record);
-        raw.member.folderOffset = CabGet32(record + 4);
-        raw.folderIndex = CabGet16(record + 8);
-        raw.member.date = CabGet16(record + 10);
-        raw.member.time = CabGet16(record + 12);
-        raw.member.attributes = CabGet16(record + 14);
+        raw.member.size = ArcGet32(record);
+        raw.member.folderOffset = ArcGet32(record + 4);
+        raw.folderIndex = ArcGet16(record + 8);
+        raw.member.date = ArcGet16(record + 10);
+        raw.member.time = ArcGet16(record + 12);
+        raw.member.attributes = ArcGet16(record + 14);
         ArcMemberName decoded;
         ArcDecodeMemberName(stored, (raw.member.attributes & CabAttributeNameIsUtf8) ? ArcNameMark::Utf8
                                                                                       : ArcNameMark::None,
@@ -202,16 +202,16 @@ void ReadBlocks(CabArchive* archive, uint32_t volumeIndex, const RawFolder& raw,
     for (uint16_t i = 0; i < raw.blockCount; ++i) {
         uint8_t header[CabDataHeaderSize];
         if (position + CabDataHeaderSize + volume->dataReserve > end ||
-            !CabReadAt(&volume->file, position, header, sizeof header)) {
+            !ArcReadAt(&volume->file, position, header, sizeof header)) {
             NoteDamage(damage, "a data block passes the end of the cabinet");
             folder->damaged = true;
             return;
         }
         CabBlockPart part;
         part.volume = volumeIndex;
-        part.checksum = CabGet32(header);
-        part.compressedSize = CabGet16(header + 4);
-        part.uncompressedSize = CabGet16(header + 6);
+        part.checksum = ArcGet32(header);
+        part.compressedSize = ArcGet16(header + 4);
+        part.uncompressedSize = ArcGet16(header + 6);
         part.dataOffset = position + CabDataHeaderSize + volume->dataReserve;
         part.reserveSize = volume->dataReserve;
         if (part.dataOffset + part.compressedSize > end) {
@@ -256,9 +256,9 @@ bool GoesOn(uint16_t folderIndex) {
 
 }  // namespace
 
-bool CabFindCabinetStart(CabFile* file, uint64_t* start) {
+bool CabFindCabinetStart(ArcFile* file, uint64_t* start) {
     uint8_t first[CabHeaderSize];
-    if (file->size < CabHeaderSize || !CabReadAt(file, 0, first, sizeof first)) return false;
+    if (file->size < CabHeaderSize || !ArcReadAt(file, 0, first, sizeof first)) return false;
     if (PlausibleHeader(first, file->size)) {
         *start = 0;
         return true;
@@ -266,7 +266,7 @@ bool CabFindCabinetStart(CabFile* file, uint64_t* start) {
     if (first[0] != 'M' || first[1] != 'Z') return false;
     uint64_t image = ProgramImageEnd(file);
     uint8_t header[CabHeaderSize];
-    if (image > 0 && image + CabHeaderSize <= file->size && CabReadAt(file, image, header, sizeof header) &&
+    if (image > 0 && image + CabHeaderSize <= file->size && ArcReadAt(file, image, header, sizeof header) &&
         PlausibleHeader(header, file->size - image)) {
         *start = image;
         return true;
@@ -276,7 +276,7 @@ bool CabFindCabinetStart(CabFile* file, uint64_t* start) {
     uint64_t limit = file->size < SearchLimit ? file->size : SearchLimit;
     for (uint64_t base = 0; base + CabHeaderSize <= limit; base += 65536) {
         size_t length = static_cast<size_t>(std::min<uint64_t>(buffer.size(), file->size - base));
-        if (!CabReadAt(file, base, buffer.data(), length)) return false;
+        if (!ArcReadAt(file, base, buffer.data(), length)) return false;
         for (size_t i = 0; i + CabHeaderSize <= length && i < 65536; ++i) {
             if (buffer[i] == 'M' && PlausibleHeader(buffer.data() + i, file->size - base - i)) {
                 *start = base + i;
@@ -290,9 +290,9 @@ bool CabFindCabinetStart(CabFile* file, uint64_t* start) {
 CabOpenStatus CabOpenArchiveFile(const char* path, CabArchive* archive) {
     std::unique_ptr<CabVolume> first(new CabVolume);
     first->path = path;
-    if (!CabOpenForReading(&first->file, path)) return CabOpenStatus::CannotOpen;
+    if (!ArcOpenForReading(&first->file, path)) return CabOpenStatus::CannotOpen;
     if (!CabFindCabinetStart(&first->file, &first->start)) {
-        CabCloseFile(&first->file);
+        ArcCloseFile(&first->file);
         return CabOpenStatus::NotCabinet;
     }
     archive->volumes.push_back(std::move(first));
@@ -373,7 +373,7 @@ CabOpenStatus CabOpenArchiveFile(const char* path, CabArchive* archive) {
         }
         std::unique_ptr<CabVolume> following(new CabVolume);
         following->path = nextPath;
-        if (!CabOpenForReading(&following->file, nextPath.c_str())) {
+        if (!ArcOpenForReading(&following->file, nextPath.c_str())) {
             NoteDamage(&archive->damage, "the next cabinet " + next + " is missing");
             break;
         }
@@ -403,6 +403,6 @@ const CabFolder* CabFolderOfMember(const CabArchive& archive, const CabMember& m
 }
 
 void CabCloseArchiveFile(CabArchive* archive) {
-    for (auto& volume : archive->volumes) CabCloseFile(&volume->file);
+    for (auto& volume : archive->volumes) ArcCloseFile(&volume->file);
     archive->volumes.clear();
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "archivers/cab/cab_file.h"
+#include "archivers/common/binary_file.h"
 
 // One piece of a data block inside one cabinet file.
 struct CabBlockPart {
@@ -55,7 +55,7 @@ struct CabMember {
 
 struct CabVolume {
     std::string path;
-    CabFile file;
+    ArcFile file;
     uint64_t start = 0;  // Where the cabinet begins in the file (after a program in front).
     uint32_t size = 0;   // The cabinet's own size.
     uint16_t flags = 0, setId = 0, index = 0;
@@ -86,4 +86,4 @@ void CabCloseArchiveFile(CabArchive* archive);
 
 // Where a cabinet begins in the file at `path` read so far: 0 for a plain
 // cabinet, after the program for a self-extracting one; false when none is found.
-bool CabFindCabinetStart(CabFile* file, uint64_t* start);
+bool CabFindCabinetStart(ArcFile* file, uint64_t* start);

@@ -50,9 +50,9 @@ void CabEndFolder(CabFolderReader* reader) {
 static bool ChecksumWithReserve(CabVolume* volume, const CabBlockPart& part, const uint8_t* data) {
     if (part.reserveSize == 0) return false;
     uint8_t fields[4 + 255];
-    CabPut16(fields, part.compressedSize);
-    CabPut16(fields + 2, part.uncompressedSize);
-    if (!CabReadAt(&volume->file, part.dataOffset - part.reserveSize, fields + 4, part.reserveSize)) return false;
+    ArcPut16(fields, part.compressedSize);
+    ArcPut16(fields + 2, part.uncompressedSize);
+    if (!ArcReadAt(&volume->file, part.dataOffset - part.reserveSize, fields + 4, part.reserveSize)) return false;
     return CabChecksum(fields, 4 + part.reserveSize, CabChecksum(data, part.compressedSize, 0)) == part.checksum;
 }
 
@@ -84,7 +84,7 @@ CabDecodeStatus CabReadFolderBlock(CabFolderReader* reader, size_t* size) {
         CabVolume* volume = reader->archive->volumes[part.volume].get();
         uint8_t* data = reader->input.data() + filled;
         if (filled + part.compressedSize > reader->input.size() ||
-            !CabReadAt(&volume->file, part.dataOffset, data, part.compressedSize))
+            !ArcReadAt(&volume->file, part.dataOffset, data, part.compressedSize))
             return CabDecodeStatus::ReadError;
         if (part.checksum != 0 && CabDataChecksum(part.compressedSize, part.uncompressedSize, data) != part.checksum &&
             !ChecksumWithReserve(volume, part, data))

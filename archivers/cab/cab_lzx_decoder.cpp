@@ -3,7 +3,7 @@
 // gives zeros, and a frame that needed them is damaged.
 #include <cstring>
 
-#include "archivers/cab/cab_file.h"
+#include "archivers/common/binary_file.h"
 #include "archivers/cab/cab_lzx.h"
 
 namespace {
@@ -127,7 +127,7 @@ bool ReadBlockHeader(LzxDecoder* d, BitReader* r) {
         case LzxBlockUncompressed: {
             size_t position = AlignedBytePosition(r);
             if (position + 12 > r->size) return false;
-            for (int i = 0; i < 3; ++i) d->repeated[i] = CabGet32(r->data + position + 4 * i);
+            for (int i = 0; i < 3; ++i) d->repeated[i] = ArcGet32(r->data + position + 4 * i);
             Start(r, r->data, r->size, position + 12);
             return true;
         }
@@ -208,10 +208,10 @@ void UndoTranslation(LzxDecoder* d, uint8_t* data, size_t size, uint64_t frameSt
             ++current;
             continue;
         }
-        int32_t absolute = static_cast<int32_t>(CabGet32(p));
+        int32_t absolute = static_cast<int32_t>(ArcGet32(p));
         if (absolute >= -current && absolute < fileSize) {
             int32_t relative = absolute >= 0 ? absolute - current : absolute + fileSize;
-            CabPut32(p, static_cast<uint32_t>(relative));
+            ArcPut32(p, static_cast<uint32_t>(relative));
         }
         p += 4;
         current += 5;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "archivers/cab/cab_file.h"
+#include "archivers/common/binary_file.h"
 #include "archivers/cab/cab_lzx.h"
 
 namespace {
@@ -264,7 +264,7 @@ void WriteUncompressed(LzxEncoder* e, const uint8_t* input, size_t size, const u
     // 1 to 16 bits of padding up to the next 16-bit boundary.
     Put(&w, 0, 16 - w.count);
     uint8_t values[12];
-    for (int i = 0; i < 3; ++i) CabPut32(values + 4 * i, repeated[i]);
+    for (int i = 0; i < 3; ++i) ArcPut32(values + 4 * i, repeated[i]);
     output->insert(output->end(), values, values + 12);
     output->insert(output->end(), input, input + size);
     if (size & 1) output->push_back(0);

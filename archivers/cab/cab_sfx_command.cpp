@@ -65,24 +65,24 @@ int CabMakeSfxCommand(const ArcCommand& command, ArcReport* report) {
     }
     std::string program = std::string(folder) + base + ".exe";
     char temporary[MAX_PATH];
-    CabFile out;
+    ArcFile out;
     if (program.size() >= MAX_PATH || !ArcMakeTemporaryBeside(program.c_str(), temporary, sizeof temporary) ||
-        !CabCreateForWriting(&out, temporary)) {
+        !ArcCreateForWriting(&out, temporary)) {
         CabCloseArchiveFile(&archive);
         ArcReportLine(report, "%s: cannot be created.", program.c_str());
         return ArcErrorFileCreate;
     }
     // The cabinet is copied as it is: its offsets count from its own start.
     CabVolume* volume = archive.volumes[0].get();
-    bool ok = CabWriteAll(&out, stub.data(), stub.size());
+    bool ok = ArcWriteAll(&out, stub.data(), stub.size());
     std::vector<uint8_t> buffer(1 << 16);
     for (uint64_t copied = 0; ok && copied < volume->size;) {
         size_t chunk = static_cast<size_t>(std::min<uint64_t>(buffer.size(), volume->size - copied));
-        ok = CabReadAt(&volume->file, volume->start + copied, buffer.data(), chunk) &&
-             CabWriteAll(&out, buffer.data(), chunk);
+        ok = ArcReadAt(&volume->file, volume->start + copied, buffer.data(), chunk) &&
+             ArcWriteAll(&out, buffer.data(), chunk);
         copied += chunk;
     }
-    CabCloseFile(&out);
+    ArcCloseFile(&out);
     CabCloseArchiveFile(&archive);
     if (!ok || !ArcReplaceWithTemporary(temporary, program.c_str())) {
         DeleteFileA(temporary);

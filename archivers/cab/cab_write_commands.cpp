@@ -105,7 +105,7 @@ uint16_t CabAttributesOf(DWORD attributes) {
 // Old members decoded into the kept-data file, one after the other.
 struct KeepState {
     CabArchive* archive;
-    CabFile* file;
+    ArcFile* file;
     uint64_t written = 0;
     std::vector<CabSource>* kept;
     bool failed = false;
@@ -127,7 +127,7 @@ bool KeepBegin(void* context, size_t index) {
 
 void KeepWrite(void* context, size_t, const uint8_t* data, size_t size) {
     KeepState* state = static_cast<KeepState*>(context);
-    if (!CabWriteAt(state->file, state->written, data, size)) state->failed = true;
+    if (!ArcWriteAt(state->file, state->written, data, size)) state->failed = true;
     state->written += size;
 }
 
@@ -147,7 +147,7 @@ int CabAddCommand(const ArcCommand& command, ArcReport* report) {
 
     // Members of an existing cabinet are kept.
     std::vector<CabSource> kept;
-    CabFile keptFile;
+    ArcFile keptFile;
     char keptPath[MAX_PATH] = {};
     if (FileExists(archivePath.c_str())) {
         CabArchive old;
@@ -172,7 +172,7 @@ int CabAddCommand(const ArcCommand& command, ArcReport* report) {
             return refusal;
         }
         if (!ArcMakeTemporaryBeside(archivePath.c_str(), keptPath, sizeof keptPath) ||
-            !CabCreateForWriting(&keptFile, keptPath)) {
+            !ArcCreateForWriting(&keptFile, keptPath)) {
             CabCloseArchiveFile(&old);
             ArcReportLine(report, "%s: no temporary file can be made beside the archive.", archivePath.c_str());
             return ArcErrorTemporaryFile;
@@ -183,7 +183,7 @@ int CabAddCommand(const ArcCommand& command, ArcReport* report) {
         CabDeliverMembers(&old, all, CabMemberSink{&state, KeepBegin, KeepWrite, KeepEnd});
         CabCloseArchiveFile(&old);
         if (state.failed) {
-            CabCloseFile(&keptFile);
+            ArcCloseFile(&keptFile);
             DeleteFileA(keptPath);
             ArcReportLine(report, "The archive's members cannot be read again; nothing was added.");
             return ArcErrorDataBroken;
@@ -227,7 +227,7 @@ int CabAddCommand(const ArcCommand& command, ArcReport* report) {
     }
     if (added.empty()) {
         if (keptPath[0]) {
-            CabCloseFile(&keptFile);
+            ArcCloseFile(&keptFile);
             DeleteFileA(keptPath);
         }
         ArcReportLine(report, "Nothing to add.");
@@ -253,7 +253,7 @@ int CabAddCommand(const ArcCommand& command, ArcReport* report) {
     std::vector<std::string> volumes;
     int written = CabWriteCabinets(archivePath, sources, options, report, &volumes);
     if (keptPath[0]) {
-        CabCloseFile(&keptFile);
+        ArcCloseFile(&keptFile);
         DeleteFileA(keptPath);
     }
     if (written != ArcOk) return written;

@@ -60,7 +60,7 @@ struct Writer {
     std::vector<uint64_t> folderStarts;
     std::vector<Placed> files;
     std::vector<Cabinet> cabinets;
-    CabFile spill;
+    ArcFile spill;
     std::string spillPath;
     uint64_t spillSize = 0;
     std::string failure;
@@ -173,12 +173,12 @@ bool CloseCabinet(Writer* w, uint64_t end, bool last) {
             for (size_t p = 0; p < cabinet.portions.size(); ++p)
                 if (cabinet.portions[p].folder == folder) folderIndex = static_cast<uint16_t>(p);
         }
-        CabPut32(record, source.size);
-        CabPut32(record + 4, static_cast<uint32_t>(file->start - w->folderStarts[folder]));
-        CabPut16(record + 8, folderIndex);
-        CabPut16(record + 10, source.date);
-        CabPut16(record + 12, source.time);
-        CabPut16(record + 14, source.attributes);
+        ArcPut32(record, source.size);
+        ArcPut32(record + 4, static_cast<uint32_t>(file->start - w->folderStarts[folder]));
+        ArcPut16(record + 8, folderIndex);
+        ArcPut16(record + 10, source.date);
+        ArcPut16(record + 12, source.time);
+        ArcPut16(record + 14, source.attributes);
         head.insert(head.end(), record, record + sizeof record);
         head.insert(head.end(), source.name.begin(), source.name.end());
         head.push_back(0);
@@ -188,37 +188,37 @@ bool CloseCabinet(Writer* w, uint64_t end, bool last) {
     uint64_t dataAt = head.size();
     for (size_t p = 0; p < cabinet.portions.size(); ++p) {
         uint8_t* record = head.data() + foldersAt + CabFolderRecordSize * p;
-        CabPut32(record, static_cast<uint32_t>(dataAt));
-        CabPut16(record + 4, static_cast<uint16_t>(cabinet.portions[p].blocks.size()));
-        CabPut16(record + 6, w->options.compressionType);
+        ArcPut32(record, static_cast<uint32_t>(dataAt));
+        ArcPut16(record + 4, static_cast<uint16_t>(cabinet.portions[p].blocks.size()));
+        ArcPut16(record + 6, w->options.compressionType);
         for (const WrittenBlock& block : cabinet.portions[p].blocks) dataAt += block.size;
     }
     memcpy(head.data(), CabSignature, 4);
-    CabPut32(head.data() + 8, static_cast<uint32_t>(total));
-    CabPut32(head.data() + 16, static_cast<uint32_t>(filesAt));
+    ArcPut32(head.data() + 8, static_cast<uint32_t>(total));
+    ArcPut32(head.data() + 16, static_cast<uint32_t>(filesAt));
     head[24] = CabVersionMinor;
     head[25] = CabVersionMajor;
-    CabPut16(head.data() + 26, static_cast<uint16_t>(cabinet.portions.size()));
-    CabPut16(head.data() + 28, static_cast<uint16_t>(listed.size()));
-    CabPut16(head.data() + 30, flags);
-    CabPut16(head.data() + 32, w->setId);
-    CabPut16(head.data() + 34, static_cast<uint16_t>(index));
+    ArcPut16(head.data() + 26, static_cast<uint16_t>(cabinet.portions.size()));
+    ArcPut16(head.data() + 28, static_cast<uint16_t>(listed.size()));
+    ArcPut16(head.data() + 30, flags);
+    ArcPut16(head.data() + 32, w->setId);
+    ArcPut16(head.data() + 34, static_cast<uint16_t>(index));
 
     char temporary[MAX_PATH];
     if (cabinet.finalPath.size() >= MAX_PATH ||
         !ArcMakeTemporaryBeside(cabinet.finalPath.c_str(), temporary, sizeof temporary))
         return w->Fail(ArcErrorTemporaryFile, cabinet.finalPath + ": no temporary file can be made beside it");
     cabinet.temporaryPath = temporary;
-    CabFile out;
-    if (!CabCreateForWriting(&out, temporary)) return w->Fail(ArcErrorFileCreate, cabinet.finalPath + ": cannot be created");
-    bool ok = CabWriteAll(&out, head.data(), head.size());
+    ArcFile out;
+    if (!ArcCreateForWriting(&out, temporary)) return w->Fail(ArcErrorFileCreate, cabinet.finalPath + ": cannot be created");
+    bool ok = ArcWriteAll(&out, head.data(), head.size());
     std::vector<uint8_t> buffer(1 << 16);
     for (uint64_t copied = 0; ok && copied < cabinet.dataSize;) {
         size_t chunk = static_cast<size_t>(std::min<uint64_t>(buffer.size(), cabinet.dataSize - copied));
-        ok = CabReadAt(&w->spill, copied, buffer.data(), chunk) && CabWriteAll(&out, buffer.data(), chunk);
+        ok = ArcReadAt(&w->spill, copied, buffer.data(), chunk) && ArcWriteAll(&out, buffer.data(), chunk);
         copied += chunk;
     }
-    CabCloseFile(&out);
+    ArcCloseFile(&out);
     if (!ok) return w->Fail(ArcErrorFileWrite, cabinet.finalPath + ": cannot be written (disk full?)");
     w->spillSize = 0;
     return true;
@@ -226,10 +226,10 @@ bool CloseCabinet(Writer* w, uint64_t end, bool last) {
 
 bool WriteBlock(Writer* w, Cabinet* cabinet, const uint8_t* data, size_t compressedSize, size_t uncompressedSize) {
     uint8_t header[CabDataHeaderSize];
-    CabPut16(header + 4, static_cast<uint16_t>(compressedSize));
-    CabPut16(header + 6, static_cast<uint16_t>(uncompressedSize));
-    CabPut32(header, CabDataChecksum(static_cast<uint16_t>(compressedSize), static_cast<uint16_t>(uncompressedSize), data));
-    if (!CabWriteAt(&w->spill, w->spillSize, header, sizeof header) || !CabWriteAll(&w->spill, data, compressedSize))
+    ArcPut16(header + 4, static_cast<uint16_t>(compressedSize));
+    ArcPut16(header + 6, static_cast<uint16_t>(uncompressedSize));
+    ArcPut32(header, CabDataChecksum(static_cast<uint16_t>(compressedSize), static_cast<uint16_t>(uncompressedSize), data));
+    if (!ArcWriteAt(&w->spill, w->spillSize, header, sizeof header) || !ArcWriteAll(&w->spill, data, compressedSize))
         return w->Fail(ArcErrorFileWrite, "the scratch file cannot be written (disk full?)");
     WrittenBlock written = {w->spillSize, static_cast<uint32_t>(CabDataHeaderSize + compressedSize)};
     cabinet->portions.back().blocks.push_back(written);
@@ -325,28 +325,28 @@ bool AddSource(Writer* w, size_t index) {
     placed.start = placed.end = w->position;
     w->files.push_back(placed);
     std::vector<uint8_t> buffer(1 << 16);
-    CabFile file;
+    ArcFile file;
     bool fromDisk = !source.path.empty();
-    if (fromDisk && !CabOpenForReading(&file, source.path.c_str()))
+    if (fromDisk && !ArcOpenForReading(&file, source.path.c_str()))
         return w->Fail(ArcErrorSourceOpen, source.path + ": cannot be read");
     uint64_t done = 0;
     bool ok = true;
     while (ok && done < source.size) {
         size_t chunk = static_cast<size_t>(std::min<uint64_t>(buffer.size(), source.size - done));
-        ok = fromDisk ? CabReadAt(&file, done, buffer.data(), chunk)
-                      : CabReadAt(w->options.keptData, source.keptOffset + done, buffer.data(), chunk);
+        ok = fromDisk ? ArcReadAt(&file, done, buffer.data(), chunk)
+                      : ArcReadAt(w->options.keptData, source.keptOffset + done, buffer.data(), chunk);
         if (!ok) {
-            if (fromDisk) CabCloseFile(&file);
+            if (fromDisk) ArcCloseFile(&file);
             return w->Fail(ArcErrorSourceOpen, (fromDisk ? source.path : source.name) +
                                                    ": cannot be read (or it changed while being added)");
         }
         done += chunk;
         if (!Feed(w, buffer.data(), chunk)) {
-            if (fromDisk) CabCloseFile(&file);
+            if (fromDisk) ArcCloseFile(&file);
             return false;
         }
     }
-    if (fromDisk) CabCloseFile(&file);
+    if (fromDisk) ArcCloseFile(&file);
     w->files[w->files.size() - 1].end = w->position;
     w->files[w->files.size() - 1].finished = true;
     ArcReportLine(w->report, "%-8s %s", CabMethodText(w->options.compressionType).c_str(), source.name.c_str());
@@ -383,13 +383,13 @@ int CabWriteCabinets(const std::string& archivePath, const std::vector<CabSource
     w.report = report;
     char spillPath[MAX_PATH];
     if (!ArcMakeTemporaryBeside(archivePath.c_str(), spillPath, sizeof spillPath) ||
-        !CabCreateForWriting(&w.spill, spillPath)) {
+        !ArcCreateForWriting(&w.spill, spillPath)) {
         ArcReportLine(report, "%s: no temporary file can be made beside the archive.", archivePath.c_str());
         return ArcErrorTemporaryFile;
     }
     w.spillPath = spillPath;
     if (!CabStartCompressor(&w.compressor, options.compressionType)) {
-        CabCloseFile(&w.spill);
+        ArcCloseFile(&w.spill);
         DeleteFileA(spillPath);
         ArcReportLine(report, "The compression method cannot be started.");
         return ArcErrorMethod;
@@ -413,7 +413,7 @@ int CabWriteCabinets(const std::string& archivePath, const std::vector<CabSource
     }
     ok = ok && EmitBlock(&w) && CloseCabinet(&w, w.position, true);
     CabEndCompressor(&w.compressor);
-    CabCloseFile(&w.spill);
+    ArcCloseFile(&w.spill);
     DeleteFileA(spillPath);
     if (!ok) {
         DiscardTemporaries(&w);

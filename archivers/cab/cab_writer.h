@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "archivers/cab/cab_file.h"
+#include "archivers/common/binary_file.h"
 #include "archivers/common/report.h"
 
 struct CabSource {
@@ -28,7 +28,7 @@ struct CabSource {
 struct CabWriteOptions {
     uint16_t compressionType = 0;
     uint64_t volumeLimit = 0;        // Largest cabinet in bytes; 0 for a single cabinet.
-    CabFile* keptData = nullptr;     // Source of the members with an empty path.
+    ArcFile* keptData = nullptr;     // Source of the members with an empty path.
 };
 
 // Where the k-th cabinet (0 = the first) of a set named by `archivePath` is

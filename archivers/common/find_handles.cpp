@@ -17,6 +17,25 @@ struct HandleSlot {
 };
 
 SRWLOCK handleLock = SRWLOCK_INIT;
+
+// Holds the table's lock for a scope; released also when a failed allocation
+// (of a pattern being matched) unwinds through it.
+class TableLock {
+public:
+    explicit TableLock(bool exclusive) : exclusive_(exclusive) {
+        if (exclusive_) AcquireSRWLockExclusive(&handleLock);
+        else AcquireSRWLockShared(&handleLock);
+    }
+    ~TableLock() {
+        if (exclusive_) ReleaseSRWLockExclusive(&handleLock);
+        else ReleaseSRWLockShared(&handleLock);
+    }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+private:
+    bool exclusive_;
+};
 HandleSlot slots[ArcMaxOpenHandles];
 
 // Handle values are slot index + 1, so that 0 stays "no handle".
@@ -83,26 +102,23 @@ int ArcCloseHandle(HARC archive) {
 }
 
 int ArcFindFirstMember(HARC archive, const char* wildcard, ArcMemberInfo* member) {
-    AcquireSRWLockExclusive(&handleLock);
+    TableLock lock(true);
     HandleSlot* slot = SlotOf(archive);
-    int result = ArcErrorHandle;
-    if (slot && member) {
-        slot->wildcard = wildcard ? wildcard : "";
-        slot->next = 0;
-        slot->searching = true;
-        result = NextMatch(slot, member);
-    }
-    ReleaseSRWLockExclusive(&handleLock);
-    return result;
+    if (!slot || !member) return ArcErrorHandle;
+    slot->searching = false;
+    slot->found = false;
+    // "*.*" asks for every member, as an empty wildcard does.
+    slot->wildcard = wildcard && strcmp(wildcard, "*.*") != 0 ? wildcard : "";
+    slot->next = 0;
+    slot->searching = true;
+    return NextMatch(slot, member);
 }
 
 int ArcFindNextMember(HARC archive, ArcMemberInfo* member) {
-    AcquireSRWLockExclusive(&handleLock);
+    TableLock lock(true);
     HandleSlot* slot = SlotOf(archive);
-    int result = ArcErrorHandle;
-    if (slot && member) result = slot->searching ? NextMatch(slot, member) : ArcNoMoreMembers;
-    ReleaseSRWLockExclusive(&handleLock);
-    return result;
+    if (!slot || !member) return ArcErrorHandle;
+    return slot->searching ? NextMatch(slot, member) : ArcNoMoreMembers;
 }
 
 bool ArcFoundMemberSize(HARC archive, bool compressed, LONGLONG* size) {

@@ -42,8 +42,8 @@ ArcListing* ArcHandleListing(HARC archive);
 // Closes the handle: ArcOk, or ArcErrorHandle for a handle that is not open.
 int ArcCloseHandle(HARC archive);
 
-// FindFirst: starts a search for members matching `wildcard` (nullptr or ""
-// means all). Both answer ArcOk with *member filled, ArcNoMoreMembers at the end,
+// FindFirst: starts a search for members matching `wildcard` (nullptr, "" or
+// "*.*" means all). Both answer ArcOk with *member filled, ArcNoMoreMembers at the end,
 // or ArcErrorHandle. A null member pointer is refused with ArcErrorHandle.
 int ArcFindFirstMember(HARC archive, const char* wildcard, ArcMemberInfo* member);
 int ArcFindNextMember(HARC archive, ArcMemberInfo* member);

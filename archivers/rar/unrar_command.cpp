@@ -288,7 +288,7 @@ void FinishRun(UnrarRun* run) {
 
 }  // namespace
 
-int RunUnrarCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize) {
+int UnrarRunCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize) {
     UnrarRun run;
     run.prompt.owner = owner;
     ArcBeginReport(&run.report, output, outputSize);
@@ -382,7 +382,7 @@ int RunUnrarCommand(HWND owner, const char* commandLine, char* output, DWORD out
     return extract ? ArcEndProgress(run.result, &run.report) : run.result;
 }
 
-bool CheckRarArchive(const char* archivePath, int mode) {
+bool UnrarCheck(const char* archivePath, int mode) {
     if (!archivePath) return false;
     UnrarRun run;
     run.prompt.mayAsk = false;
@@ -420,7 +420,7 @@ bool CheckRarArchive(const char* archivePath, int mode) {
     return ok;
 }
 
-ArcListing* ListRarArchive(HWND owner, const char* archivePath) {
+ArcListing* UnrarMakeListing(HWND owner, const char* archivePath) {
     UnrarRun run;
     run.prompt.owner = owner;
     std::string detail;

@@ -35,7 +35,7 @@ struct PasswordTries {
 // user gave (kept for the following encrypted members, wiped at the end).
 struct UnZipRun {
     HWND owner = nullptr;
-    ZipFile file;
+    ArcFile file;
     ZipDirectory directory;
     ArcReport report;
     char password[ZipPasswordCapacity] = {};
@@ -229,7 +229,7 @@ void ExtractMember(UnZipRun* run, const ZipMember& member, const char* destinati
 
 }  // namespace
 
-int RunUnZipCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize) {
+int UnZipRunCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize) {
     UnZipRun run;
     run.owner = owner;
     ArcBeginReport(&run.report, output, outputSize);
@@ -252,14 +252,14 @@ int RunUnZipCommand(HWND owner, const char* commandLine, char* output, DWORD out
     }
     if (!test) ArcTakeDestinationFolder(&command);
 
-    if (!OpenForReading(&run.file, command.archive.c_str())) {
+    if (!ArcOpenForReading(&run.file, command.archive.c_str(), ArcOpenSequential)) {
         ArcReportLine(&run.report, "error: cannot open %s", command.archive.c_str());
         return ArcErrorArchiveOpen;
     }
     ZipStatus status = ReadZipDirectory(&run.file, &run.directory, &error);
     if (status != ZipStatus::Ok) {
         ArcReportLine(&run.report, "error: %s: %s", command.archive.c_str(), error.c_str());
-        CloseFile(&run.file);
+        ArcCloseFile(&run.file);
         return StatusCode(status);
     }
     ArcReportLine(&run.report, "Archive: %s", command.archive.c_str());
@@ -292,13 +292,13 @@ int RunUnZipCommand(HWND owner, const char* commandLine, char* output, DWORD out
     if (test && run.result == ArcOk) ArcReportLine(&run.report, "No errors detected in %s", command.archive.c_str());
     ArcReportIfStopped(&run.report);
     WipeSecret(run.password, sizeof run.password);
-    CloseFile(&run.file);
+    ArcCloseFile(&run.file);
     return run.result;
 }
 
-bool CheckZipArchive(const char* archivePath, int mode) {
-    ZipFile file;
-    if (!archivePath || !OpenForReading(&file, archivePath)) return false;
+bool UnZipCheck(const char* archivePath, int mode) {
+    ArcFile file;
+    if (!archivePath || !ArcOpenForReading(&file, archivePath, ArcOpenSequential)) return false;
     ZipDirectory directory;
     std::string detail;
     bool ok = ReadZipDirectory(&file, &directory, &detail) == ZipStatus::Ok;
@@ -311,6 +311,6 @@ bool CheckZipArchive(const char* archivePath, int mode) {
         if (ok && mode == ArcCheckFull && !member.IsEncrypted() && !member.IsFolder())
             ok = ReadMemberData(&file, dataStart, member, nullptr, DiscardData, nullptr, &detail) == MemberResult::Ok;
     }
-    CloseFile(&file);
+    ArcCloseFile(&file);
     return ok;
 }

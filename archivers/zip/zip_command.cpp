@@ -170,7 +170,7 @@ int MakeSelfExtracting(const ArcCommand& command, ArcReport* report) {
 
 }  // namespace
 
-int RunZipCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize) {
+int ZipRunCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize) {
     ArcReport report;
     ArcBeginReport(&report, output, outputSize);
     ArcCommand command;

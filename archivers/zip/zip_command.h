@@ -10,4 +10,4 @@
 //   --sfx "<archive>"
 // writes beside the archive a self-extracting program of the same name with the
 // extension exe: the self-extracting program Sfx32gui.dat followed by the members.
-int RunZipCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize);
+int ZipRunCommand(HWND owner, const char* commandLine, char* output, DWORD outputSize);

@@ -43,7 +43,7 @@ struct EndInfo {
     std::string comment;
 };
 
-ZipStatus FindEndRecord(ZipFile* file, EndInfo* info, std::string* detail) {
+ZipStatus FindEndRecord(ArcFile* file, EndInfo* info, std::string* detail) {
     if (file->size < EndRecordSize) {
         *detail = "file too small for a ZIP archive";
         return ZipStatus::NotZip;
@@ -51,14 +51,14 @@ ZipStatus FindEndRecord(ZipFile* file, EndInfo* info, std::string* detail) {
     size_t tailSize = static_cast<size_t>(std::min<uint64_t>(file->size, MaxEndRecordSearch));
     uint64_t tailStart = file->size - tailSize;
     std::vector<uint8_t> tail(tailSize);
-    if (!ReadAt(file, tailStart, tail.data(), tailSize)) return ZipStatus::CannotOpen;
+    if (!ArcReadAt(file, tailStart, tail.data(), tailSize)) return ZipStatus::CannotOpen;
 
     // Searching backwards; an end record whose comment reaches exactly the end of
     // the file wins, otherwise the last one whose comment fits (trailing bytes).
     long found = -1;
     for (long p = static_cast<long>(tailSize - EndRecordSize); p >= 0; --p) {
-        if (Get32(&tail[p]) != EndRecordSignature) continue;
-        size_t commentLength = Get16(&tail[p + 20]);
+        if (ArcGet32(&tail[p]) != EndRecordSignature) continue;
+        size_t commentLength = ArcGet16(&tail[p + 20]);
         size_t recordEnd = p + EndRecordSize + commentLength;
         if (recordEnd == tailSize) {
             found = p;
@@ -72,10 +72,10 @@ ZipStatus FindEndRecord(ZipFile* file, EndInfo* info, std::string* detail) {
     }
     const uint8_t* end = &tail[found];
     uint64_t endPosition = tailStart + found;
-    uint16_t thisDisk = Get16(end + 4), centralDisk = Get16(end + 6);
-    uint16_t diskEntries = Get16(end + 8), totalEntries = Get16(end + 10);
-    uint32_t centralSize = Get32(end + 12), centralOffset = Get32(end + 16);
-    size_t commentLength = std::min<size_t>(Get16(end + 20), tailSize - found - EndRecordSize);
+    uint16_t thisDisk = ArcGet16(end + 4), centralDisk = ArcGet16(end + 6);
+    uint16_t diskEntries = ArcGet16(end + 8), totalEntries = ArcGet16(end + 10);
+    uint32_t centralSize = ArcGet32(end + 12), centralOffset = ArcGet32(end + 16);
+    size_t commentLength = std::min<size_t>(ArcGet16(end + 20), tailSize - found - EndRecordSize);
     info->comment.assign(reinterpret_cast<const char*>(end + EndRecordSize), commentLength);
 
     bool needsZip64 = thisDisk == 0xFFFF || centralDisk == 0xFFFF || diskEntries == 0xFFFF ||
@@ -83,8 +83,8 @@ ZipStatus FindEndRecord(ZipFile* file, EndInfo* info, std::string* detail) {
                       centralOffset == 0xFFFFFFFFu;
     uint8_t locator[Zip64LocatorSize];
     bool hasLocator = endPosition >= Zip64LocatorSize &&
-                      ReadAt(file, endPosition - Zip64LocatorSize, locator, sizeof locator) &&
-                      Get32(locator) == Zip64LocatorSignature;
+                      ArcReadAt(file, endPosition - Zip64LocatorSize, locator, sizeof locator) &&
+                      ArcGet32(locator) == Zip64LocatorSignature;
     if (!hasLocator) {
         if (thisDisk != 0 || centralDisk != 0 || diskEntries != totalEntries) {
             *detail = "multi-volume archives are not supported";
@@ -98,25 +98,25 @@ ZipStatus FindEndRecord(ZipFile* file, EndInfo* info, std::string* detail) {
         return ZipStatus::Ok;
     }
 
-    if (Get32(locator + 16) > 1) {
+    if (ArcGet32(locator + 16) > 1) {
         *detail = "multi-volume archives are not supported";
         return ZipStatus::Unsupported;
     }
     uint64_t locatorPosition = endPosition - Zip64LocatorSize;
-    uint64_t recordedPosition = Get64(locator + 8);
+    uint64_t recordedPosition = ArcGet64(locator + 8);
     // Usually the ZIP64 end record sits right before its locator; otherwise at the
     // recorded position (which does not count a prefix).
     uint8_t record[Zip64EndRecordSize];
     uint64_t recordPosition = 0;
     bool haveRecord = false;
     if (locatorPosition >= Zip64EndRecordSize &&
-        ReadAt(file, locatorPosition - Zip64EndRecordSize, record, sizeof record) &&
-        Get32(record) == Zip64EndRecordSignature) {
+        ArcReadAt(file, locatorPosition - Zip64EndRecordSize, record, sizeof record) &&
+        ArcGet32(record) == Zip64EndRecordSignature) {
         recordPosition = locatorPosition - Zip64EndRecordSize;
         haveRecord = true;
     } else if (recordedPosition + Zip64EndRecordSize <= locatorPosition &&
-               ReadAt(file, recordedPosition, record, sizeof record) &&
-               Get32(record) == Zip64EndRecordSignature) {
+               ArcReadAt(file, recordedPosition, record, sizeof record) &&
+               ArcGet32(record) == Zip64EndRecordSignature) {
         recordPosition = recordedPosition;
         haveRecord = true;
     }
@@ -131,14 +131,14 @@ ZipStatus FindEndRecord(ZipFile* file, EndInfo* info, std::string* detail) {
         info->centralOffset = centralOffset;
         return ZipStatus::Ok;
     }
-    if (Get32(record + 16) != 0 || Get32(record + 20) != 0 || Get64(record + 24) != Get64(record + 32)) {
+    if (ArcGet32(record + 16) != 0 || ArcGet32(record + 20) != 0 || ArcGet64(record + 24) != ArcGet64(record + 32)) {
         *detail = "multi-volume archives are not supported";
         return ZipStatus::Unsupported;
     }
     info->endPosition = recordPosition;
-    info->entryCount = Get64(record + 32);
-    info->centralSize = Get64(record + 40);
-    info->centralOffset = Get64(record + 48);
+    info->entryCount = ArcGet64(record + 32);
+    info->centralSize = ArcGet64(record + 40);
+    info->centralOffset = ArcGet64(record + 48);
     return ZipStatus::Ok;
 }
 
@@ -148,24 +148,24 @@ bool ApplyZip64Extra(const uint8_t* extra, size_t length, ZipMember* member, boo
                      bool needCompressed, bool needOffset) {
     size_t p = 0;
     while (p + 4 <= length) {
-        uint16_t tag = Get16(extra + p), size = Get16(extra + p + 2);
+        uint16_t tag = ArcGet16(extra + p), size = ArcGet16(extra + p + 2);
         if (p + 4 + size > length) break;
         if (tag == Zip64ExtraTag) {
             const uint8_t* field = extra + p + 4;
             size_t q = 0;
             if (needUncompressed) {
                 if (q + 8 > size) return false;
-                member->uncompressedSize = Get64(field + q);
+                member->uncompressedSize = ArcGet64(field + q);
                 q += 8;
             }
             if (needCompressed) {
                 if (q + 8 > size) return false;
-                member->compressedSize = Get64(field + q);
+                member->compressedSize = ArcGet64(field + q);
                 q += 8;
             }
             if (needOffset) {
                 if (q + 8 > size) return false;
-                member->localHeaderOffset = Get64(field + q);
+                member->localHeaderOffset = ArcGet64(field + q);
                 q += 8;
             }
             return true;
@@ -181,10 +181,10 @@ bool FindUnicodePath(const uint8_t* extra, size_t length, const std::string& sto
                      std::string* utf8) {
     size_t p = 0;
     while (p + 4 <= length) {
-        uint16_t tag = Get16(extra + p), size = Get16(extra + p + 2);
+        uint16_t tag = ArcGet16(extra + p), size = ArcGet16(extra + p + 2);
         if (p + 4 + size > length) return false;
         if (tag == UnicodePathExtraTag && size >= 5 && extra[p + 4] == 1) {
-            uint32_t nameCrc = Get32(extra + p + 5);
+            uint32_t nameCrc = ArcGet32(extra + p + 5);
             uint32_t actual = static_cast<uint32_t>(
                 crc32(0, reinterpret_cast<const Bytef*>(storedName.data()), static_cast<uInt>(storedName.size())));
             if (nameCrc != actual) return false;
@@ -227,7 +227,7 @@ bool ZipMember::IsSymbolicLink() const {
     return host == 3 && ((externalAttributes >> 16) & 0170000) == 0120000;
 }
 
-ZipStatus ReadZipDirectory(ZipFile* file, ZipDirectory* directory, std::string* detail) {
+ZipStatus ReadZipDirectory(ArcFile* file, ZipDirectory* directory, std::string* detail) {
     *directory = ZipDirectory();
     directory->fileSize = file->size;
     EndInfo end;
@@ -251,36 +251,36 @@ ZipStatus ReadZipDirectory(ZipFile* file, ZipDirectory* directory, std::string* 
     }
 
     std::vector<uint8_t> central(static_cast<size_t>(end.centralSize));
-    if (!central.empty() && !ReadAt(file, centralStart, central.data(), central.size())) {
+    if (!central.empty() && !ArcReadAt(file, centralStart, central.data(), central.size())) {
         *detail = "central directory cannot be read";
         return ZipStatus::Damaged;
     }
     size_t p = 0;
     for (uint64_t index = 0; end.countKnown ? index < end.entryCount : p < central.size(); ++index) {
-        if (p + CentralHeaderSize > central.size() || Get32(&central[p]) != CentralHeaderSignature) {
+        if (p + CentralHeaderSize > central.size() || ArcGet32(&central[p]) != CentralHeaderSignature) {
             *detail = "central directory entry damaged";
             return ZipStatus::Damaged;
         }
         const uint8_t* h = &central[p];
-        size_t nameLength = Get16(h + 28), extraLength = Get16(h + 30), commentLength = Get16(h + 32);
+        size_t nameLength = ArcGet16(h + 28), extraLength = ArcGet16(h + 30), commentLength = ArcGet16(h + 32);
         size_t recordLength = CentralHeaderSize + nameLength + extraLength + commentLength;
         if (p + recordLength > central.size()) {
             *detail = "central directory entry runs past its end";
             return ZipStatus::Damaged;
         }
         ZipMember member;
-        member.versionMadeBy = Get16(h + 4);
-        member.versionNeeded = Get16(h + 6);
-        member.flags = Get16(h + 8);
-        member.method = Get16(h + 10);
-        member.dosTime = Get16(h + 12);
-        member.dosDate = Get16(h + 14);
-        member.crc = Get32(h + 16);
-        uint32_t compressed = Get32(h + 20), uncompressed = Get32(h + 24);
-        uint16_t disk = Get16(h + 34);
-        member.internalAttributes = Get16(h + 36);
-        member.externalAttributes = Get32(h + 38);
-        uint32_t offset = Get32(h + 42);
+        member.versionMadeBy = ArcGet16(h + 4);
+        member.versionNeeded = ArcGet16(h + 6);
+        member.flags = ArcGet16(h + 8);
+        member.method = ArcGet16(h + 10);
+        member.dosTime = ArcGet16(h + 12);
+        member.dosDate = ArcGet16(h + 14);
+        member.crc = ArcGet32(h + 16);
+        uint32_t compressed = ArcGet32(h + 20), uncompressed = ArcGet32(h + 24);
+        uint16_t disk = ArcGet16(h + 34);
+        member.internalAttributes = ArcGet16(h + 36);
+        member.externalAttributes = ArcGet32(h + 38);
+        uint32_t offset = ArcGet32(h + 42);
         member.compressedSize = compressed;
         member.uncompressedSize = uncompressed;
         member.localHeaderOffset = offset;
@@ -329,26 +329,26 @@ ZipStatus ReadZipDirectory(ZipFile* file, ZipDirectory* directory, std::string* 
 }
 
 ZipStatus ReadZipDirectory(const char* path, ZipDirectory* directory, std::string* detail) {
-    ZipFile file;
-    if (!OpenForReading(&file, path)) {
+    ArcFile file;
+    if (!ArcOpenForReading(&file, path, ArcOpenSequential)) {
         *detail = "cannot open the archive";
         return ZipStatus::CannotOpen;
     }
     ZipStatus status = ReadZipDirectory(&file, directory, detail);
-    CloseFile(&file);
+    ArcCloseFile(&file);
     return status;
 }
 
-ZipStatus LocateMemberData(ZipFile* file, const ZipDirectory& directory, const ZipMember& member,
+ZipStatus LocateMemberData(ArcFile* file, const ZipDirectory& directory, const ZipMember& member,
                            uint64_t* dataStart, std::string* detail) {
     uint8_t local[LocalHeaderSize];
     if (member.localHeaderOffset + LocalHeaderSize > directory.centralOffset ||
-        !ReadAt(file, member.localHeaderOffset, local, sizeof local) ||
-        Get32(local) != LocalHeaderSignature) {
+        !ArcReadAt(file, member.localHeaderOffset, local, sizeof local) ||
+        ArcGet32(local) != LocalHeaderSignature) {
         *detail = "local header missing";
         return ZipStatus::Damaged;
     }
-    uint64_t start = member.localHeaderOffset + LocalHeaderSize + Get16(local + 26) + Get16(local + 28);
+    uint64_t start = member.localHeaderOffset + LocalHeaderSize + ArcGet16(local + 26) + ArcGet16(local + 28);
     if (start > directory.centralOffset || member.compressedSize > directory.centralOffset - start) {
         *detail = "member data runs past the end of the archive";
         return ZipStatus::Damaged;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "archivers/zip/zip_file.h"
+#include "archivers/common/binary_file.h"
 
 // Record signatures and fixed sizes of the ZIP format.
 constexpr uint32_t LocalHeaderSignature = 0x04034b50;
@@ -71,11 +71,11 @@ enum class ZipStatus {
 // Reads the end record (searched backwards from the end, so that a prefix such as
 // a self-extracting program is allowed), the ZIP64 end record when present, and
 // the whole central directory, checking every size and offset against the file.
-ZipStatus ReadZipDirectory(ZipFile* file, ZipDirectory* directory, std::string* detail);
+ZipStatus ReadZipDirectory(ArcFile* file, ZipDirectory* directory, std::string* detail);
 ZipStatus ReadZipDirectory(const char* path, ZipDirectory* directory, std::string* detail);
 
 // Position of a member's data (after its local header) and checks that the local
 // header is where the central directory says and the data lies inside the file.
-ZipStatus LocateMemberData(ZipFile* file, const ZipDirectory& directory,
+ZipStatus LocateMemberData(ArcFile* file, const ZipDirectory& directory,
                            const ZipMember& member, uint64_t* dataStart, std::string* detail);
 

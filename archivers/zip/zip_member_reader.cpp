@@ -72,7 +72,7 @@ void WipeForms(std::vector<std::string>* forms) {
 // State of one member being decoded: the input window over the archive, the
 // cipher and the check of what comes out.
 struct MemberDecoder {
-    ZipFile* file = nullptr;
+    ArcFile* file = nullptr;
     uint64_t remaining = 0;  // Compressed (encrypted) bytes still to read, without headers and codes.
     bool traditional = false;
     ZipCryptoKeys keys = {};
@@ -93,7 +93,7 @@ struct MemberDecoder {
 
 bool ReadCompressed(MemberDecoder* decoder, uint8_t* buffer, size_t capacity, size_t* got) {
     size_t length = decoder->remaining < capacity ? static_cast<size_t>(decoder->remaining) : capacity;
-    if (!ReadExactly(decoder->file, buffer, length)) {
+    if (!ArcReadExactly(decoder->file, buffer, length)) {
         decoder->readFailed = true;
         return false;
     }
@@ -212,7 +212,7 @@ MemberResult BeginAes(MemberDecoder* decoder, const ZipAesRecord& record, const 
         return MemberResult::Damaged;
     }
     uint8_t saltAndVerifier[16 + AesVerifierSize];
-    if (!ReadExactly(decoder->file, saltAndVerifier, header)) return MemberResult::ReadFailed;
+    if (!ArcReadExactly(decoder->file, saltAndVerifier, header)) return MemberResult::ReadFailed;
     decoder->remaining -= ZipAesOverhead(record);
     std::vector<std::string> forms = AesPasswordForms(password);
     ZipAesOpen opened = ZipAesOpen::WrongPassword;
@@ -240,7 +240,7 @@ MemberResult CheckAuthentication(MemberDecoder* decoder, std::string* detail) {
         if (!ReadCompressed(decoder, decoder->input.data(), decoder->input.size(), &got)) return MemberResult::ReadFailed;
     }
     uint8_t code[AesAuthenticationSize];
-    if (!ReadExactly(decoder->file, code, sizeof code)) return MemberResult::ReadFailed;
+    if (!ArcReadExactly(decoder->file, code, sizeof code)) return MemberResult::ReadFailed;
     if (!ZipAesAuthentic(decoder->aes, code)) {
         *detail = "authentication failed: the encrypted data is damaged";
         return MemberResult::Damaged;
@@ -260,12 +260,12 @@ bool UsesTraditionalEncryption(const ZipMember& member) {
     return member.IsEncrypted() && member.method != MethodAes && !(member.flags & FlagStrongEncryption);
 }
 
-bool PasswordMatches(ZipFile* file, uint64_t dataStart, const ZipMember& member, const char* password) {
+bool PasswordMatches(ArcFile* file, uint64_t dataStart, const ZipMember& member, const char* password) {
     ZipAesRecord record;
     if (member.method == MethodAes) {
         if (!AesRecordOf(member, &record) || member.compressedSize < ZipAesOverhead(record)) return false;
         uint8_t saltAndVerifier[16 + AesVerifierSize];
-        if (!ReadAt(file, dataStart, saltAndVerifier, ZipAesSaltSize(record) + AesVerifierSize)) return false;
+        if (!ArcReadAt(file, dataStart, saltAndVerifier, ZipAesSaltSize(record) + AesVerifierSize)) return false;
         std::vector<std::string> forms = AesPasswordForms(password);
         bool matches = false;
         for (const std::string& form : forms)
@@ -275,7 +275,7 @@ bool PasswordMatches(ZipFile* file, uint64_t dataStart, const ZipMember& member,
     }
     if (member.compressedSize < ZipCryptoHeaderSize) return false;
     uint8_t header[ZipCryptoHeaderSize];
-    if (!ReadAt(file, dataStart, header, sizeof header)) return false;
+    if (!ArcReadAt(file, dataStart, header, sizeof header)) return false;
     ZipCryptoKeys keys;
     ZipCryptoInit(&keys, password, strlen(password));
     ZipCryptoDecrypt(&keys, header, sizeof header);
@@ -303,7 +303,7 @@ bool MemberMethodSupported(const ZipMember& member, std::string* detail) {
     return true;
 }
 
-MemberResult ReadMemberData(ZipFile* file, uint64_t dataStart, const ZipMember& member,
+MemberResult ReadMemberData(ArcFile* file, uint64_t dataStart, const ZipMember& member,
                             const char* password, MemberSink sink, void* context, std::string* detail) {
     if (!MemberMethodSupported(member, detail)) return MemberResult::UnsupportedMethod;
     ZipAesRecord aes;
@@ -322,7 +322,7 @@ MemberResult ReadMemberData(ZipFile* file, uint64_t dataStart, const ZipMember& 
     decoder.limit = member.uncompressedSize;
     decoder.crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
     decoder.detail = detail;
-    if (!SeekTo(file, dataStart)) return MemberResult::ReadFailed;
+    if (!ArcSeekTo(file, dataStart)) return MemberResult::ReadFailed;
     if ((decoder.traditional || isAes) && !password) {
         *detail = "password needed";
         return MemberResult::WrongPassword;
@@ -333,7 +333,7 @@ MemberResult ReadMemberData(ZipFile* file, uint64_t dataStart, const ZipMember& 
             return MemberResult::Damaged;
         }
         uint8_t header[ZipCryptoHeaderSize];
-        if (!ReadExactly(file, header, sizeof header)) return MemberResult::ReadFailed;
+        if (!ArcReadExactly(file, header, sizeof header)) return MemberResult::ReadFailed;
         ZipCryptoInit(&decoder.keys, password, strlen(password));
         ZipCryptoDecrypt(&decoder.keys, header, sizeof header);
         decoder.remaining -= ZipCryptoHeaderSize;

@@ -35,12 +35,12 @@ bool MemberMethodSupported(const ZipMember& member, std::string* detail);
 // True when the password passes the member's check (traditional: the check
 // byte; AES: the verifier). A match is not proof; the CRC or the
 // authentication code decides.
-bool PasswordMatches(ZipFile* file, uint64_t dataStart, const ZipMember& member, const char* password);
+bool PasswordMatches(ArcFile* file, uint64_t dataStart, const ZipMember& member, const char* password);
 
 // Decrypts (when the member is encrypted; `password` must then be given),
 // decompresses (stored, deflate, Deflate64) and checks one member (CRC, and
 // the authentication code of AES), handing the data to `sink`. Never produces
 // more than the member's recorded size. A failure after data went to the sink
 // means that data must be thrown away.
-MemberResult ReadMemberData(ZipFile* file, uint64_t dataStart, const ZipMember& member,
+MemberResult ReadMemberData(ArcFile* file, uint64_t dataStart, const ZipMember& member,
                             const char* password, MemberSink sink, void* context, std::string* detail);

@@ -105,7 +105,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     CreateDirectoryA(state.folder, nullptr);
     std::string command = std::string("-x1 \"") + self + "\" \"" + state.folder + "\" *.*";
     std::vector<char> report(65536, '\0');
-    int result = RunUnZipCommand(nullptr, command.c_str(), report.data(), 65535);
+    int result = UnZipRunCommand(nullptr, command.c_str(), report.data(), 65535);
     if (result != 0) {
         MessageBoxA(nullptr, report.data(), Caption, MB_OK | MB_ICONWARNING);
         return 2;

@@ -46,10 +46,10 @@ std::string UnicodePathExtra(const std::string& name) {
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &utf8[0], utf8Length, nullptr, nullptr);
     std::string extra(9, '\0');
     uint8_t* p = reinterpret_cast<uint8_t*>(&extra[0]);
-    Put16(p, UnicodePathExtraTag);
-    Put16(p + 2, static_cast<uint16_t>(5 + utf8.size()));
+    ArcPut16(p, UnicodePathExtraTag);
+    ArcPut16(p + 2, static_cast<uint16_t>(5 + utf8.size()));
     p[4] = 1;
-    Put32(p + 5, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(name.data()),
+    ArcPut32(p + 5, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(name.data()),
                                              static_cast<uInt>(name.size()))));
     return extra + utf8;
 }
@@ -61,7 +61,7 @@ std::string WithoutZip64Extra(const std::string& extra) {
     size_t p = 0;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(extra.data());
     while (p + 4 <= extra.size()) {
-        uint16_t tag = Get16(bytes + p), size = Get16(bytes + p + 2);
+        uint16_t tag = ArcGet16(bytes + p), size = ArcGet16(bytes + p + 2);
         if (p + 4 + size > extra.size()) break;
         if (tag != 0x0001) kept.append(extra, p, 4 + size);
         p += 4 + size;
@@ -87,35 +87,35 @@ struct CentralEntry {
     uint32_t externalAttributes;
 };
 
-bool WriteLocalHeader(ZipFile* out, const CentralEntry& entry, bool zip64) {
+bool WriteLocalHeader(ArcFile* out, const CentralEntry& entry, bool zip64) {
     std::string header(LocalHeaderSize, '\0');
     uint8_t* p = reinterpret_cast<uint8_t*>(&header[0]);
-    Put32(p, LocalHeaderSignature);
-    Put16(p + 4, zip64 ? VersionZip64 : VersionDefault);
-    Put16(p + 6, entry.flags);
-    Put16(p + 8, entry.method);
-    Put16(p + 10, entry.dosTime);
-    Put16(p + 12, entry.dosDate);
-    Put32(p + 14, entry.crc);
-    Put32(p + 18, zip64 ? Max32 : static_cast<uint32_t>(entry.compressedSize));
-    Put32(p + 22, zip64 ? Max32 : static_cast<uint32_t>(entry.uncompressedSize));
+    ArcPut32(p, LocalHeaderSignature);
+    ArcPut16(p + 4, zip64 ? VersionZip64 : VersionDefault);
+    ArcPut16(p + 6, entry.flags);
+    ArcPut16(p + 8, entry.method);
+    ArcPut16(p + 10, entry.dosTime);
+    ArcPut16(p + 12, entry.dosDate);
+    ArcPut32(p + 14, entry.crc);
+    ArcPut32(p + 18, zip64 ? Max32 : static_cast<uint32_t>(entry.compressedSize));
+    ArcPut32(p + 22, zip64 ? Max32 : static_cast<uint32_t>(entry.uncompressedSize));
     std::string extra = entry.extra;
     if (zip64) {
         uint8_t field[20];
-        Put16(field, 0x0001);
-        Put16(field + 2, 16);
-        Put64(field + 4, entry.uncompressedSize);
-        Put64(field + 12, entry.compressedSize);
+        ArcPut16(field, 0x0001);
+        ArcPut16(field + 2, 16);
+        ArcPut64(field + 4, entry.uncompressedSize);
+        ArcPut64(field + 12, entry.compressedSize);
         extra.insert(0, reinterpret_cast<const char*>(field), sizeof field);
     }
-    Put16(p + 26, static_cast<uint16_t>(entry.name.size()));
-    Put16(p + 28, static_cast<uint16_t>(extra.size()));
+    ArcPut16(p + 26, static_cast<uint16_t>(entry.name.size()));
+    ArcPut16(p + 28, static_cast<uint16_t>(extra.size()));
     header += entry.name;
     header += extra;
-    return WriteAll(out, header.data(), header.size());
+    return ArcWriteAll(out, header.data(), header.size());
 }
 
-bool WriteCentralHeader(ZipFile* out, const CentralEntry& entry) {
+bool WriteCentralHeader(ArcFile* out, const CentralEntry& entry) {
     bool bigUncompressed = entry.uncompressedSize >= Max32;
     bool bigCompressed = entry.compressedSize >= Max32;
     bool bigOffset = entry.localHeaderOffset >= Max32;
@@ -123,11 +123,11 @@ bool WriteCentralHeader(ZipFile* out, const CentralEntry& entry) {
     if (bigUncompressed || bigCompressed || bigOffset) {
         uint8_t field[28];
         size_t length = 4;
-        if (bigUncompressed) Put64(field + length, entry.uncompressedSize), length += 8;
-        if (bigCompressed) Put64(field + length, entry.compressedSize), length += 8;
-        if (bigOffset) Put64(field + length, entry.localHeaderOffset), length += 8;
-        Put16(field, 0x0001);
-        Put16(field + 2, static_cast<uint16_t>(length - 4));
+        if (bigUncompressed) ArcPut64(field + length, entry.uncompressedSize), length += 8;
+        if (bigCompressed) ArcPut64(field + length, entry.compressedSize), length += 8;
+        if (bigOffset) ArcPut64(field + length, entry.localHeaderOffset), length += 8;
+        ArcPut16(field, 0x0001);
+        ArcPut16(field + 2, static_cast<uint16_t>(length - 4));
         extra.assign(reinterpret_cast<const char*>(field), length);
     }
     extra += entry.extra;
@@ -135,47 +135,47 @@ bool WriteCentralHeader(ZipFile* out, const CentralEntry& entry) {
     bool zip64 = bigUncompressed || bigCompressed || bigOffset;
     std::string header(CentralHeaderSize, '\0');
     uint8_t* p = reinterpret_cast<uint8_t*>(&header[0]);
-    Put32(p, CentralHeaderSignature);
-    Put16(p + 4, static_cast<uint16_t>((entry.versionMadeBy & 0xFF00) | (zip64 ? VersionZip64 : VersionDefault)));
-    Put16(p + 6, zip64 ? VersionZip64 : VersionDefault);
-    Put16(p + 8, entry.flags);
-    Put16(p + 10, entry.method);
-    Put16(p + 12, entry.dosTime);
-    Put16(p + 14, entry.dosDate);
-    Put32(p + 16, entry.crc);
-    Put32(p + 20, bigCompressed ? Max32 : static_cast<uint32_t>(entry.compressedSize));
-    Put32(p + 24, bigUncompressed ? Max32 : static_cast<uint32_t>(entry.uncompressedSize));
-    Put16(p + 28, static_cast<uint16_t>(entry.name.size()));
-    Put16(p + 30, static_cast<uint16_t>(extra.size()));
-    Put16(p + 32, static_cast<uint16_t>(entry.comment.size()));
-    Put16(p + 34, 0);
-    Put16(p + 36, entry.internalAttributes);
-    Put32(p + 38, entry.externalAttributes);
-    Put32(p + 42, bigOffset ? Max32 : static_cast<uint32_t>(entry.localHeaderOffset));
+    ArcPut32(p, CentralHeaderSignature);
+    ArcPut16(p + 4, static_cast<uint16_t>((entry.versionMadeBy & 0xFF00) | (zip64 ? VersionZip64 : VersionDefault)));
+    ArcPut16(p + 6, zip64 ? VersionZip64 : VersionDefault);
+    ArcPut16(p + 8, entry.flags);
+    ArcPut16(p + 10, entry.method);
+    ArcPut16(p + 12, entry.dosTime);
+    ArcPut16(p + 14, entry.dosDate);
+    ArcPut32(p + 16, entry.crc);
+    ArcPut32(p + 20, bigCompressed ? Max32 : static_cast<uint32_t>(entry.compressedSize));
+    ArcPut32(p + 24, bigUncompressed ? Max32 : static_cast<uint32_t>(entry.uncompressedSize));
+    ArcPut16(p + 28, static_cast<uint16_t>(entry.name.size()));
+    ArcPut16(p + 30, static_cast<uint16_t>(extra.size()));
+    ArcPut16(p + 32, static_cast<uint16_t>(entry.comment.size()));
+    ArcPut16(p + 34, 0);
+    ArcPut16(p + 36, entry.internalAttributes);
+    ArcPut32(p + 38, entry.externalAttributes);
+    ArcPut32(p + 42, bigOffset ? Max32 : static_cast<uint32_t>(entry.localHeaderOffset));
     header += entry.name;
     header += extra;
     header += entry.comment;
-    return WriteAll(out, header.data(), header.size());
+    return ArcWriteAll(out, header.data(), header.size());
 }
 
-bool WriteDataDescriptor(ZipFile* out, const CentralEntry& entry, bool zip64) {
+bool WriteDataDescriptor(ArcFile* out, const CentralEntry& entry, bool zip64) {
     uint8_t record[24];
-    Put32(record, DataDescriptorSignature);
-    Put32(record + 4, entry.crc);
+    ArcPut32(record, DataDescriptorSignature);
+    ArcPut32(record + 4, entry.crc);
     size_t length;
     if (zip64) {
-        Put64(record + 8, entry.compressedSize);
-        Put64(record + 16, entry.uncompressedSize);
+        ArcPut64(record + 8, entry.compressedSize);
+        ArcPut64(record + 16, entry.uncompressedSize);
         length = 24;
     } else {
-        Put32(record + 8, static_cast<uint32_t>(entry.compressedSize));
-        Put32(record + 12, static_cast<uint32_t>(entry.uncompressedSize));
+        ArcPut32(record + 8, static_cast<uint32_t>(entry.compressedSize));
+        ArcPut32(record + 12, static_cast<uint32_t>(entry.uncompressedSize));
         length = 16;
     }
-    return WriteAll(out, record, length);
+    return ArcWriteAll(out, record, length);
 }
 
-bool WriteEndRecords(ZipFile* out, const std::vector<CentralEntry>& entries, uint64_t centralStart,
+bool WriteEndRecords(ArcFile* out, const std::vector<CentralEntry>& entries, uint64_t centralStart,
                      uint64_t centralEnd, const std::string& comment) {
     uint64_t count = entries.size();
     uint64_t size = centralEnd - centralStart;
@@ -183,37 +183,37 @@ bool WriteEndRecords(ZipFile* out, const std::vector<CentralEntry>& entries, uin
     if (zip64) {
         uint8_t record[Zip64EndRecordSize + Zip64LocatorSize];
         memset(record, 0, sizeof record);
-        Put32(record, Zip64EndRecordSignature);
-        Put64(record + 4, Zip64EndRecordSize - 12);
-        Put16(record + 12, VersionZip64);
-        Put16(record + 14, VersionZip64);
-        Put64(record + 24, count);
-        Put64(record + 32, count);
-        Put64(record + 40, size);
-        Put64(record + 48, centralStart);
+        ArcPut32(record, Zip64EndRecordSignature);
+        ArcPut64(record + 4, Zip64EndRecordSize - 12);
+        ArcPut16(record + 12, VersionZip64);
+        ArcPut16(record + 14, VersionZip64);
+        ArcPut64(record + 24, count);
+        ArcPut64(record + 32, count);
+        ArcPut64(record + 40, size);
+        ArcPut64(record + 48, centralStart);
         uint8_t* locator = record + Zip64EndRecordSize;
-        Put32(locator, Zip64LocatorSignature);
-        Put64(locator + 8, centralEnd);
-        Put32(locator + 16, 1);
-        if (!WriteAll(out, record, sizeof record)) return false;
+        ArcPut32(locator, Zip64LocatorSignature);
+        ArcPut64(locator + 8, centralEnd);
+        ArcPut32(locator + 16, 1);
+        if (!ArcWriteAll(out, record, sizeof record)) return false;
     }
     uint8_t end[EndRecordSize];
     memset(end, 0, sizeof end);
-    Put32(end, EndRecordSignature);
-    Put16(end + 8, count >= 0xFFFF ? 0xFFFF : static_cast<uint16_t>(count));
-    Put16(end + 10, count >= 0xFFFF ? 0xFFFF : static_cast<uint16_t>(count));
-    Put32(end + 12, size >= Max32 ? Max32 : static_cast<uint32_t>(size));
-    Put32(end + 16, centralStart >= Max32 ? Max32 : static_cast<uint32_t>(centralStart));
+    ArcPut32(end, EndRecordSignature);
+    ArcPut16(end + 8, count >= 0xFFFF ? 0xFFFF : static_cast<uint16_t>(count));
+    ArcPut16(end + 10, count >= 0xFFFF ? 0xFFFF : static_cast<uint16_t>(count));
+    ArcPut32(end + 12, size >= Max32 ? Max32 : static_cast<uint32_t>(size));
+    ArcPut32(end + 16, centralStart >= Max32 ? Max32 : static_cast<uint32_t>(centralStart));
     std::string text = comment.substr(0, 0xFFFF);
-    Put16(end + 20, static_cast<uint16_t>(text.size()));
-    return WriteAll(out, end, sizeof end) && WriteAll(out, text.data(), text.size());
+    ArcPut16(end + 20, static_cast<uint16_t>(text.size()));
+    return ArcWriteAll(out, end, sizeof end) && ArcWriteAll(out, text.data(), text.size());
 }
 
-bool CopyBytes(ZipFile* from, uint64_t position, uint64_t length, ZipFile* to, std::vector<uint8_t>* buffer) {
-    if (!SeekTo(from, position)) return false;
+bool CopyBytes(ArcFile* from, uint64_t position, uint64_t length, ArcFile* to, std::vector<uint8_t>* buffer) {
+    if (!ArcSeekTo(from, position)) return false;
     while (length > 0) {
         size_t chunk = length < buffer->size() ? static_cast<size_t>(length) : buffer->size();
-        if (!ReadExactly(from, buffer->data(), chunk) || !WriteAll(to, buffer->data(), chunk)) return false;
+        if (!ArcReadExactly(from, buffer->data(), chunk) || !ArcWriteAll(to, buffer->data(), chunk)) return false;
         length -= chunk;
     }
     return true;
@@ -222,7 +222,7 @@ bool CopyBytes(ZipFile* from, uint64_t position, uint64_t length, ZipFile* to, s
 // Copies a member of the old archive unchanged in content: a fresh local header
 // from the central record, the compressed (and perhaps encrypted) data as it is,
 // and a data descriptor when the member's flags promise one.
-bool CopyMember(ZipFile* from, const ZipDirectory& directory, const ZipMember& member, ZipFile* to,
+bool CopyMember(ArcFile* from, const ZipDirectory& directory, const ZipMember& member, ArcFile* to,
                 std::vector<uint8_t>* buffer, CentralEntry* entry, std::string* detail) {
     uint64_t dataStart = 0;
     if (LocateMemberData(from, directory, member, &dataStart, detail) != ZipStatus::Ok) {
@@ -242,7 +242,7 @@ bool CopyMember(ZipFile* from, const ZipDirectory& directory, const ZipMember& m
     entry->uncompressedSize = member.uncompressedSize;
     entry->internalAttributes = member.internalAttributes;
     entry->externalAttributes = member.externalAttributes;
-    entry->localHeaderOffset = CurrentPosition(to);
+    entry->localHeaderOffset = ArcCurrentPosition(to);
     bool zip64 = member.compressedSize >= Max32 || member.uncompressedSize >= Max32;
     if (!WriteLocalHeader(to, *entry, zip64) ||
         !CopyBytes(from, dataStart, member.compressedSize, to, buffer) ||
@@ -289,14 +289,14 @@ bool FileCrc(HANDLE source, uint32_t* crc) {
 
 // Where the streamed output goes: encrypted (when keys are given) and written.
 struct ArchiveOutput {
-    ZipFile* out;
+    ArcFile* out;
     ZipCryptoKeys* keys;
 };
 
 bool WriteToArchive(void* context, uint8_t* data, size_t length) {
     ArchiveOutput* output = static_cast<ArchiveOutput*>(context);
     if (output->keys) ZipCryptoEncrypt(output->keys, data, length);
-    return WriteAll(output->out, data, length);
+    return ArcWriteAll(output->out, data, length);
 }
 
 // The 12-byte header of a traditionally encrypted member, ending with the
@@ -316,7 +316,7 @@ bool EncryptionHeader(const char* password, uint8_t checkByte, ZipCryptoKeys* ke
 // Compresses (or stores) one open source file into the archive at the current
 // position, filling the sizes and CRC of `entry`. An encrypted member's header
 // ends with `checkByte`.
-bool WriteMemberData(HANDLE source, ZipFile* out, CentralEntry* entry, int level, const char* password,
+bool WriteMemberData(HANDLE source, ArcFile* out, CentralEntry* entry, int level, const char* password,
                      uint8_t checkByte, std::string* detail) {
     ZipCryptoKeys keys;
     bool encrypted = password != nullptr;
@@ -324,7 +324,7 @@ bool WriteMemberData(HANDLE source, ZipFile* out, CentralEntry* entry, int level
     if (encrypted) {
         uint8_t header[ZipCryptoHeaderSize];
         if (!EncryptionHeader(password, checkByte, &keys, header, detail)) return false;
-        if (!WriteAll(out, header, sizeof header)) return false;
+        if (!ArcWriteAll(out, header, sizeof header)) return false;
         headerSize = sizeof header;
     }
     ArchiveOutput output = {out, encrypted ? &keys : nullptr};
@@ -342,7 +342,7 @@ bool WriteMemberData(HANDLE source, ZipFile* out, CentralEntry* entry, int level
 
 // Writes a member whose data a worker has compressed already: the sizes are
 // known, so the local header is written once, complete.
-bool WritePreparedMember(PreparedMember* prepared, ZipFile* out, CentralEntry* entry, bool zip64,
+bool WritePreparedMember(PreparedMember* prepared, ArcFile* out, CentralEntry* entry, bool zip64,
                          const char* password, std::string* detail) {
     entry->method = prepared->method;
     entry->crc = prepared->crc;
@@ -356,13 +356,13 @@ bool WritePreparedMember(PreparedMember* prepared, ZipFile* out, CentralEntry* e
         WipeSecret(&keys, sizeof keys);
         entry->compressedSize += ZipCryptoHeaderSize;
     }
-    return WriteLocalHeader(out, *entry, zip64) && (!password || WriteAll(out, header, sizeof header)) &&
-           WriteAll(out, prepared->data.data(), prepared->data.size());
+    return WriteLocalHeader(out, *entry, zip64) && (!password || ArcWriteAll(out, header, sizeof header)) &&
+           ArcWriteAll(out, prepared->data.data(), prepared->data.size());
 }
 
 // Adds source `index`: from the data a worker prepared when there is some,
 // otherwise read, compressed and written here.
-bool AddSource(const ZipSource& source, size_t index, MemberJobs* jobs, const ZipWriteOptions& options, ZipFile* out,
+bool AddSource(const ZipSource& source, size_t index, MemberJobs* jobs, const ZipWriteOptions& options, ArcFile* out,
                CentralEntry* entry, std::string* detail, bool* sourceFailed) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(source.path.c_str(), GetFileExInfoStandard, &data)) {
@@ -380,7 +380,7 @@ bool AddSource(const ZipSource& source, size_t index, MemberJobs* jobs, const Zi
     entry->crc = 0;
     entry->compressedSize = 0;
     entry->uncompressedSize = 0;
-    entry->localHeaderOffset = CurrentPosition(out);
+    entry->localHeaderOffset = ArcCurrentPosition(out);
     if (source.isFolder) {
         entry->flags = 0;
         entry->method = MethodStored;
@@ -429,7 +429,7 @@ bool AddSource(const ZipSource& source, size_t index, MemberJobs* jobs, const Zi
         LARGE_INTEGER zero;
         zero.QuadPart = 0;
         // A second attempt (stored after deflate did not pay) writes over the first.
-        ok = SeekTo(out, entry->localHeaderOffset) && (attempt == 0 || TruncateHere(out)) &&
+        ok = ArcSeekTo(out, entry->localHeaderOffset) && (attempt == 0 || ArcTruncateHere(out)) &&
              SetFilePointerEx(file, zero, nullptr, FILE_BEGIN) && WriteLocalHeader(out, *entry, zip64) &&
              WriteMemberData(file, out, entry, options.level, options.password,
                              static_cast<uint8_t>(knownCrc >> 24), detail);
@@ -455,9 +455,9 @@ bool AddSource(const ZipSource& source, size_t index, MemberJobs* jobs, const Zi
         *detail = source.path + ": grew past 4 GB while it was read";
         return false;
     }
-    uint64_t after = CurrentPosition(out);
+    uint64_t after = ArcCurrentPosition(out);
     // The real CRC and sizes go into the local header.
-    return SeekTo(out, entry->localHeaderOffset) && WriteLocalHeader(out, *entry, zip64) && SeekTo(out, after);
+    return ArcSeekTo(out, entry->localHeaderOffset) && WriteLocalHeader(out, *entry, zip64) && ArcSeekTo(out, after);
 }
 
 std::string FolderOf(const char* path) {
@@ -483,11 +483,11 @@ bool MakeTemporaryBeside(const char* path, std::string* temporary) {
 
 // Writes the archive: an optional prefix copied from `prefixFile`, the members
 // of `old` (those not replaced), the new sources, and the directory.
-bool BuildArchive(const char* outputPath, const char* prefixPath, ZipFile* oldFile, const ZipDirectory* old,
+bool BuildArchive(const char* outputPath, const char* prefixPath, ArcFile* oldFile, const ZipDirectory* old,
                   const std::vector<ZipSource>& sources, const ZipWriteOptions& options, ZipWriteReport report,
                   void* context, std::string* detail, bool* sourceFailed) {
-    ZipFile out;
-    if (!CreateForWriting(&out, outputPath)) {
+    ArcFile out;
+    if (!ArcCreateForWriting(&out, outputPath)) {
         *detail = "cannot create the new archive";
         return false;
     }
@@ -495,9 +495,9 @@ bool BuildArchive(const char* outputPath, const char* prefixPath, ZipFile* oldFi
     std::vector<CentralEntry> entries;
     bool ok = true;
     if (prefixPath) {
-        ZipFile prefix;
-        ok = OpenForReading(&prefix, prefixPath) && CopyBytes(&prefix, 0, prefix.size, &out, &buffer);
-        CloseFile(&prefix);
+        ArcFile prefix;
+        ok = ArcOpenForReading(&prefix, prefixPath, ArcOpenSequential) && CopyBytes(&prefix, 0, prefix.size, &out, &buffer);
+        ArcCloseFile(&prefix);
         if (!ok) *detail = std::string(prefixPath) + ": cannot be copied";
     }
     // Sources that replace an old member take its place; the others follow.
@@ -558,17 +558,17 @@ bool BuildArchive(const char* outputPath, const char* prefixPath, ZipFile* oldFi
         if (!sourceDone[i] && !addSource(i, false)) ok = false;
     StopMemberJobs(jobs);
     if (ok) {
-        uint64_t centralStart = CurrentPosition(&out);
+        uint64_t centralStart = ArcCurrentPosition(&out);
         for (const CentralEntry& entry : entries)
             if (!WriteCentralHeader(&out, entry)) {
                 ok = false;
                 break;
             }
-        ok = ok && WriteEndRecords(&out, entries, centralStart, CurrentPosition(&out), old ? old->comment : "");
+        ok = ok && WriteEndRecords(&out, entries, centralStart, ArcCurrentPosition(&out), old ? old->comment : "");
         if (!ok && detail->empty()) *detail = "cannot write the new archive";
     }
     if (ok && !FlushFileBuffers(out.handle)) ok = false;
-    CloseFile(&out);
+    ArcCloseFile(&out);
     if (!ok) {
         DeleteFileA(outputPath);
         if (detail->empty()) *detail = "cannot write the new archive";
@@ -596,14 +596,14 @@ std::string FoldMemberName(const std::string& name) {
 ZipWriteResult WriteZipArchive(const char* archivePath, const std::vector<ZipSource>& sources,
                      const ZipWriteOptions& options, ZipWriteReport report, void* context,
                      std::string* detail) {
-    ZipFile oldFile;
+    ArcFile oldFile;
     ZipDirectory old;
     bool haveOld = false;
-    if (OpenForReading(&oldFile, archivePath)) {
+    if (ArcOpenForReading(&oldFile, archivePath, ArcOpenSequential)) {
         if (oldFile.size > 0) {
             ZipStatus status = ReadZipDirectory(&oldFile, &old, detail);
             if (status != ZipStatus::Ok) {
-                CloseFile(&oldFile);
+                ArcCloseFile(&oldFile);
                 *detail = "the existing file is not a usable ZIP archive (" + *detail + ")";
                 return ZipWriteResult::ArchiveUnusable;
             }
@@ -615,7 +615,7 @@ ZipWriteResult WriteZipArchive(const char* archivePath, const std::vector<ZipSou
     }
     std::string temporary;
     if (!MakeTemporaryBeside(archivePath, &temporary)) {
-        CloseFile(&oldFile);
+        ArcCloseFile(&oldFile);
         *detail = "cannot create a file beside the archive";
         return ZipWriteResult::WriteFailed;
     }
@@ -625,17 +625,17 @@ ZipWriteResult WriteZipArchive(const char* archivePath, const std::vector<ZipSou
     if (haveOld && old.prefixSize > 0) {
         ok = MakeTemporaryBeside(archivePath, &prefixCopy);
         if (ok) {
-            ZipFile prefix;
+            ArcFile prefix;
             std::vector<uint8_t> buffer(IoChunk);
-            ok = CreateForWriting(&prefix, prefixCopy.c_str()) && CopyBytes(&oldFile, 0, old.prefixSize, &prefix, &buffer);
-            CloseFile(&prefix);
+            ok = ArcCreateForWriting(&prefix, prefixCopy.c_str()) && CopyBytes(&oldFile, 0, old.prefixSize, &prefix, &buffer);
+            ArcCloseFile(&prefix);
         }
         if (!ok) *detail = "cannot keep the self-extracting program";
     }
     ok = ok && BuildArchive(temporary.c_str(), prefixCopy.empty() ? nullptr : prefixCopy.c_str(),
                             haveOld ? &oldFile : nullptr, haveOld ? &old : nullptr, sources, options, report,
                             context, detail, &sourceFailed);
-    CloseFile(&oldFile);
+    ArcCloseFile(&oldFile);
     if (!prefixCopy.empty()) DeleteFileA(prefixCopy.c_str());
     // A stopped update never replaces the archive: it keeps its old contents.
     if (ok && ArcProgressCancelled()) {
@@ -653,15 +653,15 @@ ZipWriteResult WriteZipArchive(const char* archivePath, const std::vector<ZipSou
 
 bool WriteSelfExtracting(const char* archivePath, const char* stubPath, const char* programPath,
                          std::string* detail) {
-    ZipFile oldFile;
+    ArcFile oldFile;
     ZipDirectory old;
-    if (!OpenForReading(&oldFile, archivePath)) {
+    if (!ArcOpenForReading(&oldFile, archivePath, ArcOpenSequential)) {
         *detail = "cannot open the archive";
         return false;
     }
     ZipStatus status = ReadZipDirectory(&oldFile, &old, detail);
     if (status != ZipStatus::Ok) {
-        CloseFile(&oldFile);
+        ArcCloseFile(&oldFile);
         return false;
     }
     std::string temporary;
@@ -671,7 +671,7 @@ bool WriteSelfExtracting(const char* archivePath, const char* stubPath, const ch
     bool sourceFailed = false;
     ok = ok && BuildArchive(temporary.c_str(), stubPath, &oldFile, &old, std::vector<ZipSource>(), options, nullptr,
                             nullptr, detail, &sourceFailed);
-    CloseFile(&oldFile);
+    ArcCloseFile(&oldFile);
     if (ok && !MoveFileExA(temporary.c_str(), programPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         *detail = "cannot create the program";
         ok = false;

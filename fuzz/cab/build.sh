@@ -8,7 +8,7 @@ mkdir -p "$OUT"
 . "$ROOT/fuzz/shim/build_common.sh"
 C=$ROOT/archivers/cab
 K=$ROOT/archivers/common
-CAB=("$C/cab_archive.cpp" "$C/cab_file.cpp" "$C/cab_folder_reader.cpp" "$C/cab_lzx_decoder.cpp"
+CAB=("$C/cab_archive.cpp" "$K/binary_file.cpp" "$C/cab_folder_reader.cpp" "$C/cab_lzx_decoder.cpp"
      "$C/cab_huffman.cpp" "$C/cab_checksum.cpp" "$C/cab_lzx_tables.cpp" "$C/cab_member_stream.cpp"
      "$K/kit_text.cpp" "$K/safe_path.cpp" "$K/member_name.cpp")
 fuzz_build cab_fuzz "$ROOT/fuzz/cab/cab_fuzz.cpp" "${CAB[@]}" -lz

@@ -60,6 +60,11 @@ HANDLE CreateFileA(LPCSTR, DWORD access, DWORD, void*, DWORD disposition, DWORD,
     return new OpenFile{0};
 }
 
+HANDLE CreateFileW(LPCWSTR, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
+                   HANDLE templateFile) {
+    return CreateFileA("", access, share, security, disposition, flags, templateFile);
+}
+
 BOOL ReadFile(HANDLE file, void* buffer, DWORD length, DWORD* got, void*) {
     OpenFile* open = static_cast<OpenFile*>(file);
     uint64_t left = open->position < InputSize ? InputSize - open->position : 0;

@@ -16,6 +16,6 @@ clang++ "${FLAGS[@]}" -o "$OUT/aes_record_fuzz" "$ROOT/fuzz/zip/aes_record_fuzz.
 . "$ROOT/fuzz/shim/build_common.sh"
 Z=$ROOT/archivers/zip
 K=$ROOT/archivers/common
-fuzz_build zip_fuzz "$ROOT/fuzz/zip/zip_fuzz.cpp" "$Z/zip_file.cpp" "$Z/zip_directory.cpp" "$Z/zip_member_reader.cpp" \
+fuzz_build zip_fuzz "$ROOT/fuzz/zip/zip_fuzz.cpp" "$K/binary_file.cpp" "$Z/zip_directory.cpp" "$Z/zip_member_reader.cpp" \
   "$Z/zip_crypto.cpp" "$Z/zip_listing.cpp" "$Z/zip_inflate64.cpp" "$Z/zip_aes.cpp" "$ROOT/archivers/crypto/crypto_init.cpp" \
   "$K/find_handles.cpp" "$K/kit_text.cpp" "$K/member_match.cpp" "$K/member_name.cpp" -lz -lgcrypt

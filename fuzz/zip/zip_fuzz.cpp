@@ -30,8 +30,8 @@ bool Take(void* context, const uint8_t* data, size_t length) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzSetInput(data, size);
-    ZipFile file;
-    if (!OpenForReading(&file, "in.zip")) return 0;
+    ArcFile file;
+    if (!ArcOpenForReading(&file, "in.zip")) return 0;
     ZipDirectory directory;
     std::string detail;
     if (ReadZipDirectory(&file, &directory, &detail) == ZipStatus::Ok) {
@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ReadMemberData(&file, start, member, password, Take, &budget, &detail);
         }
     }
-    CloseFile(&file);
+    ArcCloseFile(&file);
     return 0;
 }

@@ -15,7 +15,7 @@
 #include "settings/history_file.h"
 #include "settings/settings.h"
 #include "tests/archive/archive_views_test_window.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/pakelo/pakelo_session.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/test_paths.h"
@@ -79,9 +79,10 @@ TEST(ArchiveViewsMainWindow, OpenShowsTheArchiveAndOffersItsCommandsCloseTakesTh
 
     const std::string lzh = folder + "data.lzh";
     {
-        DialogWatcher watcher([](HWND) { return 0; });  // The progress dialog runs to its end.
-        ASSERT_EQ(OpenArchive(window, lzh.c_str()), 1) << watcher.Describe();
-        EXPECT_EQ(watcher.seen().size(), 1u) << "the opening progress " << watcher.Describe();
+        DialogRobot robot;
+        robot.AnswerEverything([](HWND) { return 0; });  // The progress dialog runs to its end.
+        ASSERT_EQ(OpenArchive(window, lzh.c_str()), 1) << robot.Describe();
+        EXPECT_EQ(robot.Seen().size(), 1u) << "the opening progress " << robot.Describe();
     }
     EXPECT_EQ(Caption(window), "Pakelo(" + lzh + ")");
     EXPECT_EQ(StatusPart(window, 0), "[LZH]");

@@ -16,7 +16,7 @@
 #include "drivers/formats.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/layout_check.h"
 #include "tests/support/property_sheets.h"
 #include "tests/support/test_paths.h"
@@ -80,7 +80,8 @@ TEST_F(CompressDialog, ProposalIsSplitAndTheQuickButtonsFillTheFolder) {
     std::vector<bool> focusAtEnd;
     RECT pageRect = {}, client = {};
     std::vector<std::string> layoutFaults;
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.Handle([&](HWND dialog) {
         layoutFaults = LayoutFaults(dialog);
         ShowWindow(dialog, SW_SHOW);
         SaveWindowPicture(dialog, PictureFolder() + "compress_dialog.bmp");
@@ -108,7 +109,7 @@ TEST_F(CompressDialog, ProposalIsSplitAndTheQuickButtonsFillTheFolder) {
     EXPECT_GE(pageRect.top, 104);
     EXPECT_GE(client.bottom, pageRect.bottom) << "the dialog grows to hold the page";
     EXPECT_TRUE(layoutFaults.empty()) << "covered or clipped in the dialog's font:\n" << JoinFaults(layoutFaults);
-    ASSERT_EQ(filled.size(), 3u) << watcher.Describe();
+    ASSERT_EQ(filled.size(), 3u) << robot.Describe();
     for (size_t i = 0; i < filled.size(); ++i) {
         EXPECT_EQ(filled[i], rows[i].folder) << "button " << rows[i].button;
         EXPECT_TRUE(focusAtEnd[i]) << "button " << rows[i].button;
@@ -119,7 +120,8 @@ TEST_F(CompressDialog, MissingFolderIsMadeOnlyWhenTheUserAgrees) {
     std::string missing = folder + "new\\deep\\";
     int boxes = 0;
     bool stayedOpenWithoutName = false;
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.AnswerEverything([&](HWND dialog) {
         if (GetDlgItem(dialog, 0xFFFF)) {
             // The question: No keeps the dialog open (start is pressed again),
             // Yes makes the folder.
@@ -139,10 +141,10 @@ TEST_F(CompressDialog, MissingFolderIsMadeOnlyWhenTheUserAgrees) {
     char name[MAX_PATH] = "";
     EXPECT_EQ(RunCompressDialog(nullptr, (folder + "data").c_str(), name, sizeof name), 1);
     EXPECT_TRUE(stayedOpenWithoutName);
-    ASSERT_EQ(watcher.seen().size(), 3u) << watcher.Describe();
+    ASSERT_EQ(robot.Seen().size(), 3u) << robot.Describe();
     for (int i : {1, 2}) {
-        EXPECT_EQ(watcher.seen()[i].caption, missing) << i;
-        EXPECT_EQ(watcher.seen()[i].messageText,
+        EXPECT_EQ(robot.Seen()[i].caption, missing) << i;
+        EXPECT_EQ(robot.Seen()[i].text,
                   "指定されたディレクトリは存在しません。\n作成して処理を続けますか？？")
             << i;
     }
@@ -178,7 +180,8 @@ TEST_F(CompressDialog, PageEnablesWhatTheComponentsCanMake) {
     for (const Row& row : rows) {
         SetComponents(row.present);
         std::vector<int> enabled, sfx;
-        DialogWatcher watcher([&](HWND dialog) {
+        DialogRobot robot;
+        robot.Handle([&](HWND dialog) {
             HWND page = EmbeddedPage(dialog);
             for (int format = 0; format < DriverCount; ++format)
                 if (Enabled(page, FormatButtons[format])) enabled.push_back(format);
@@ -201,7 +204,8 @@ TEST_F(CompressDialog, GreyedSelfExtractingBoxKeepsItsTickButStoresZero) {
     SetComponents({ComponentUnlha32, ComponentRarExe});
     Settings.BehaviourSettings.MakeSelfExtracting = 1;
     bool checkedWhenGreyed = false, greyed = false;
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.Handle([&](HWND dialog) {
         HWND page = EmbeddedPage(dialog);
         SendMessageA(GetDlgItem(page, IDC_FORMAT_RAR), BM_CLICK, 0, 0);
         greyed = !Enabled(page, IDC_MAKE_SELF_EXTRACTING);
@@ -222,7 +226,8 @@ TEST_F(CompressDialog, NoFormatChosenChecksNoButtonAndLeavesTheBoxUsable) {
     Settings.BehaviourSettings.CompressFormat = -1;
     int checked = 0;
     bool boxEnabled = false;
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.Handle([&](HWND dialog) {
         HWND page = EmbeddedPage(dialog);
         for (int id : FormatButtons) checked += IsDlgButtonChecked(page, id) == BST_CHECKED;
         boxEnabled = Enabled(page, IDC_MAKE_SELF_EXTRACTING);
@@ -241,7 +246,8 @@ TEST_F(CompressDialog, OptionsButtonOpensTheDetailSheet) {
     Settings.ArchiveOptions.LzhMethod = 2;
     HWND sheetOwner = nullptr;
     std::string sheetCaption;
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.AnswerEverything([&](HWND dialog) {
         if (GetDlgItem(dialog, IDC_COMPRESS_OPTIONS)) {
             PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_COMPRESS_OPTIONS, BN_CLICKED),
                          (LPARAM)GetDlgItem(dialog, IDC_COMPRESS_OPTIONS));
@@ -261,7 +267,7 @@ TEST_F(CompressDialog, OptionsButtonOpensTheDetailSheet) {
     });
     char name[MAX_PATH];
     EXPECT_EQ(RunCompressDialog(nullptr, (folder + "data").c_str(), name, sizeof name), 0);
-    EXPECT_EQ(watcher.seen().size(), 2u) << watcher.Describe();
+    EXPECT_EQ(robot.Seen().size(), 2u) << robot.Describe();
     EXPECT_EQ(sheetCaption, "書庫詳細設定");
     EXPECT_NE(sheetOwner, nullptr);
     EXPECT_EQ(Settings.ArchiveOptions.LzhMethod, 4);

@@ -15,7 +15,7 @@
 #include "settings/settings.h"
 #include "tests/archive/archive_views_test_window.h"
 #include "tests/archive/compress_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_data_object.h"
 #include "tests/support/test_paths.h"
 
@@ -45,7 +45,7 @@ TEST_F(CompressDrop, OneArchiveIsOpenedOrCompressedAsAFile) {
     std::string contents;
     ASSERT_TRUE(ReadWholeFile(archive, &contents));
 
-    DialogWatcher watcher;
+    DialogRobot robot;
     Settings.BehaviourSettings.DropAction = 0;
     Drop({archive});
     EXPECT_EQ(CurrentArchive.IsOpen, 1);
@@ -56,7 +56,7 @@ TEST_F(CompressDrop, OneArchiveIsOpenedOrCompressedAsAFile) {
     Settings.BehaviourSettings.CompressPlaceMode = 3;
     CopyText(Settings.DefaultCompressFolder, (folder + "out").c_str());
     Drop({archive});
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
     EXPECT_TRUE(LzhHolds(folder + "out\\data.lzh", {{"data.lzh", contents}}));
     EXPECT_EQ(std::string(CurrentArchive.ArchivePath), folder + "out\\data.lzh") << "one file: opened afterwards";
 }
@@ -64,9 +64,9 @@ TEST_F(CompressDrop, OneArchiveIsOpenedOrCompressedAsAFile) {
 TEST_F(CompressDrop, FilesAndFoldersBecomeOneArchiveNamedAfterTheFirst) {
     std::string in = MakeSources("in\\", Sources);
     Settings.BehaviourSettings.CompressPlaceMode = 2;
-    DialogWatcher watcher;
+    DialogRobot robot;
     Drop({in + "docs", in + "a.txt", in + "b.txt"});
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
     EXPECT_TRUE(LzhHolds(in + "docs.lzh", Sources));
     EXPECT_EQ(std::string(CurrentArchive.ArchivePath), in + "docs.lzh");
     EXPECT_EQ(CurrentArchive.IsOpen, 1);
@@ -76,9 +76,9 @@ TEST_F(CompressDrop, CompressEachMakesOneArchivePerFileAndOpensNone) {
     std::string in = MakeSources("in\\", Sources);
     Settings.BehaviourSettings.CompressPlaceMode = 2;
     Settings.BehaviourSettings.DropAction = 2;
-    DialogWatcher watcher;
+    DialogRobot robot;
     Drop({in + "a.txt", in + "docs"});
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
     EXPECT_TRUE(LzhHolds(in + "a.lzh", {{"a.txt", "alpha"}}));
     FileTree docs = Sources;
     docs.erase("a.txt");
@@ -95,18 +95,19 @@ TEST_F(CompressDrop, FilesOutsideTheFirstFilesFolderAreRefusedWhole) {
     Settings.BehaviourSettings.CompressPlaceMode = 2;
     for (int action : {0, 2}) {
         Settings.BehaviourSettings.DropAction = (uint8_t)action;
-        DialogWatcher watcher;
+        DialogRobot robot;
+        robot.AnswerEverything();
         Drop({in + "a.txt", other + "e.txt"});
-        ASSERT_EQ(watcher.seen().size(), 1u) << action << " " << watcher.Describe();
-        EXPECT_EQ(watcher.seen()[0].caption, "お詫び") << action;
+        ASSERT_EQ(robot.Seen().size(), 1u) << action << " " << robot.Describe();
+        EXPECT_EQ(robot.Seen()[0].caption, "お詫び") << action;
         EXPECT_FALSE(FileExists((in + "a.lzh").c_str())) << action;
         EXPECT_FALSE(FileExists((other + "e.lzh").c_str())) << action;
     }
     // Below the first file's folder is fine.
     Settings.BehaviourSettings.DropAction = 0;
-    DialogWatcher watcher;
+    DialogRobot robot;
     Drop({in + "b.txt", in + "docs\\c.txt"});
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
     EXPECT_TRUE(LzhHolds(in + "b.lzh", {{"b.txt", Sources.at("b.txt")}, {"docs\\", ""}, {"docs\\c.txt", "charlie"}}));
 }
 
@@ -119,9 +120,9 @@ TEST_F(CompressDrop, ExtractAllLeavesTheOpenArchiveInPlace) {
     Settings.BehaviourSettings.DropAction = 1;
     Settings.BehaviourSettings.ExtractPlaceMode = 3;
     CopyText(Settings.DefaultExtractFolder, (folder + "out\\").c_str());
-    DialogWatcher watcher;
+    DialogRobot robot;
     Drop({first, plain, second});
-    EXPECT_TRUE(TreeEquals(folder + "out\\", {{"f.txt", "f"}, {"s.txt", "ss"}})) << watcher.Describe();
+    EXPECT_TRUE(TreeEquals(folder + "out\\", {{"f.txt", "f"}, {"s.txt", "ss"}})) << robot.Describe();
     EXPECT_EQ(std::string(CurrentArchive.ArchivePath), open) << "the views still show it";
     EXPECT_EQ(CurrentArchive.EntryCount, 1);
     EXPECT_STREQ(EntryTable[0].fileName, "o.txt");
@@ -142,17 +143,18 @@ TEST_F(CompressDrop, ANameOutsideTheCodePageNeverTakesItsLookAlike) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     memcpy(GlobalLock(memory), bytes.data(), bytes.size());
     GlobalUnlock(memory);
-    DialogWatcher watcher;
+    DialogRobot robot;
+    robot.AnswerEverything();
     ProcessDroppedFiles(window, (HDROP)memory, nullptr);
     GlobalFree(memory);
     wchar_t shortPath[MAX_PATH] = L"";
     std::string shortAnsi;
     if (GetShortPathNameW(accented.c_str(), shortPath, MAX_PATH) && WideToAnsiExact(shortPath, wcslen(shortPath), &shortAnsi)) {
-        EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
-        EXPECT_TRUE(TreeEquals(folder + "out\\", {{"r.txt", "accented"}})) << watcher.Describe();
+        EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
+        EXPECT_TRUE(TreeEquals(folder + "out\\", {{"r.txt", "accented"}})) << robot.Describe();
     } else {
-        ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-        EXPECT_EQ(watcher.seen()[0].caption, "お詫び");
+        ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+        EXPECT_EQ(robot.Seen()[0].caption, "お詫び");
         EXPECT_FALSE(FileExists((folder + "out\\r.txt").c_str()));
     }
 }
@@ -163,10 +165,11 @@ TEST_F(CompressDrop, DroppedOnATreeFolderTheFilesAreAddedBelowIt) {
     Open(archive);
     ASSERT_TRUE(SelectTreeNode(window, {"----", "pkg"}));
     std::string in = MakeSources("in\\", Sources);
-    DialogWatcher watcher([](HWND) { return IDYES; });
+    DialogRobot robot;
+    robot.AnswerEverything([](HWND) { return IDYES; });
     Drop({in + "a.txt"}, "pkg");
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "質問");
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "質問");
     FileTree expected = old;
     expected["pkg\\a.txt"] = "alpha";
     EXPECT_TRUE(LzhHolds(archive, expected));

@@ -18,7 +18,7 @@
 #include "settings/settings.h"
 #include "tests/archive/archive_views_test_window.h"
 #include "tests/archive/compress_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -42,9 +42,9 @@ using CompressFilesTest = CompressSession;
 TEST_F(CompressFilesTest, PlaceBesideTheSourcesMakesTheArchiveWithoutADialog) {
     std::string in = MakeSources("in\\", TwoFiles);
     Settings.BehaviourSettings.CompressPlaceMode = 2;
-    DialogWatcher watcher;
+    DialogRobot robot;
     EXPECT_EQ(CompressFiles(window, "\"a.txt\" \"b.txt\" ", in.c_str(), CompressAutoPlace, 0), 1);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
     EXPECT_TRUE(LzhHolds(in + "a.lzh", TwoFiles));
 }
 
@@ -53,7 +53,8 @@ TEST_F(CompressFilesTest, ExistingArchiveAsksAndNoOpensTheDialogWhereTypedDataGi
     ASSERT_TRUE(WriteWholeFile(in + "a.lzh", "old"));
     Settings.BehaviourSettings.CompressPlaceMode = 2;
     std::string shownFolder, shownName;
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.AnswerEverything([&](HWND dialog) {
         if (WindowText(dialog) == CompressCaption) {
             shownFolder = DialogText(dialog, IDC_COMPRESS_FOLDER);
             shownName = DialogText(dialog, IDC_COMPRESS_FILE_NAME);
@@ -63,10 +64,10 @@ TEST_F(CompressFilesTest, ExistingArchiveAsksAndNoOpensTheDialogWhereTypedDataGi
         return IDNO;
     });
     EXPECT_EQ(CompressFiles(window, "\"a.txt\" \"b.txt\" ", in.c_str(), CompressAutoPlace, 0), 1);
-    ASSERT_EQ(watcher.seen().size(), 2u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, in + "a.lzh");
-    EXPECT_EQ(watcher.seen()[0].messageText, OverwriteText);
-    EXPECT_EQ(watcher.seen()[1].caption, CompressCaption);
+    ASSERT_EQ(robot.Seen().size(), 2u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, in + "a.lzh");
+    EXPECT_EQ(robot.Seen()[0].text, OverwriteText);
+    EXPECT_EQ(robot.Seen()[1].caption, CompressCaption);
     EXPECT_EQ(shownFolder, in);
     EXPECT_EQ(shownName, "a");
     EXPECT_TRUE(LzhHolds(in + "data.lzh", TwoFiles));
@@ -88,12 +89,13 @@ TEST_F(CompressFilesTest, ExtensionOfTheTypedName) {
         {"kept.Lzh", "kept.Lzh"},
     };
     for (const Row& row : rows) {
-        DialogWatcher watcher([&](HWND dialog) {
+        DialogRobot robot;
+        robot.AnswerEverything([&](HWND dialog) {
             SetDlgItemTextA(dialog, IDC_COMPRESS_FILE_NAME, row.typed);
             return IDOK;
         });
         EXPECT_EQ(CompressFiles(window, "\"a.txt\" ", in.c_str(), CompressAskName, 0), 1) << row.typed;
-        EXPECT_EQ(watcher.seen().size(), 1u) << row.typed << " " << watcher.Describe();
+        EXPECT_EQ(robot.Seen().size(), 1u) << row.typed << " " << robot.Describe();
         EXPECT_TRUE(FileExists((in + row.made).c_str())) << row.typed;
         DeleteFileA((in + row.made).c_str());
     }
@@ -171,10 +173,11 @@ TEST_F(CompressFilesTest, FormatAndArchiveOptionsArePutBackOnEveryPath) {
         options.LzhMethod = 4;
         options.RarVolumeSizeBytes = 123456;
         Settings.ArchiveOptions = options;
-        DialogWatcher watcher(row.answer);
+        DialogRobot robot;
+        robot.AnswerEverything(row.answer);
         EXPECT_EQ(CompressFiles(window, "\"a.txt\" ", in.c_str(), row.mode, 0), row.result)
-            << row.name << " " << watcher.Describe();
-        EXPECT_FALSE(watcher.seen().empty()) << row.name;
+            << row.name << " " << robot.Describe();
+        EXPECT_FALSE(robot.Seen().empty()) << row.name;
         EXPECT_EQ(Settings.BehaviourSettings.CompressFormat, row.format) << row.name;
         EXPECT_EQ(memcmp(&Settings.ArchiveOptions, &options, sizeof options), 0) << row.name;
         if (row.openArchive) CloseArchive(window, 0);
@@ -185,11 +188,12 @@ TEST_F(CompressFilesTest, FormatAndArchiveOptionsArePutBackOnEveryPath) {
 
 TEST_F(CompressFilesTest, PlaceModeChosenOnThePageStays) {
     std::string in = MakeSources("in\\", TwoFiles);
-    DialogWatcher watcher([](HWND dialog) {
+    DialogRobot robot;
+    robot.Handle([](HWND dialog) {
         SendMessageA(GetDlgItem(EmbeddedPage(dialog), IDC_COMPRESS_PLACE_DESKTOP), BM_CLICK, 0, 0);
         return IDOK;
     });
-    EXPECT_EQ(CompressFiles(window, "\"a.txt\" ", in.c_str(), CompressAskName, 0), 1) << watcher.Describe();
+    EXPECT_EQ(CompressFiles(window, "\"a.txt\" ", in.c_str(), CompressAskName, 0), 1) << robot.Describe();
     EXPECT_EQ(Settings.BehaviourSettings.CompressPlaceMode, 1);
     EXPECT_TRUE(LzhHolds(in + "a.lzh", {{"a.txt", "alpha\r\n"}}));
 }
@@ -198,9 +202,9 @@ TEST_F(CompressFilesTest, SelfExtractingReplacesThePlainArchiveAndIsOpened) {
     std::string in = MakeSources("in\\", TwoFiles);
     Settings.BehaviourSettings.CompressPlaceMode = 2;
     Settings.BehaviourSettings.MakeSelfExtracting = 1;
-    DialogWatcher watcher;
+    DialogRobot robot;
     EXPECT_EQ(CompressFiles(window, "\"a.txt\" \"b.txt\" ", in.c_str(), CompressAutoPlace, 1), 1);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
     EXPECT_FALSE(FileExists((in + "a.lzh").c_str()));
     EXPECT_TRUE(FileExists((in + "a.exe").c_str()));
     EXPECT_EQ(std::string(CurrentArchive.ArchivePath), in + "a.exe");
@@ -215,11 +219,12 @@ TEST_F(CompressFilesTest, AddingPutsTheFilesUnderTheSelectedFolderAndReopens) {
     const int before = CurrentArchive.EntryCount;
     ASSERT_TRUE(SelectTreeNode(window, {"----", "pkg", "sub"}));
     std::string in = MakeSources("new\\", {{"c.txt", "new file"}, {"docs\\", ""}, {"docs\\d.txt", "dd"}});
-    DialogWatcher watcher([](HWND) { return IDYES; });
+    DialogRobot robot;
+    robot.AnswerEverything([](HWND) { return IDYES; });
     EXPECT_EQ(CompressFiles(window, "\"c.txt\" \"docs\\*.*\" ", in.c_str(), CompressAskName, 1), 1);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "質問");
-    EXPECT_EQ(watcher.seen()[0].messageText, "開いている書庫に追加しますか？");
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "質問");
+    EXPECT_EQ(robot.Seen()[0].text, "開いている書庫に追加しますか？");
     FileTree expected = old;
     expected["pkg\\sub\\c.txt"] = "new file";
     expected["pkg\\sub\\docs\\"] = "";
@@ -241,10 +246,10 @@ TEST_F(CompressFilesTest, GivenNameAsksNothing) {
     CopyText(saved, CurrentArchive.ArchivePath);
     std::string given = folder + "given.bin";
     CopyText(CurrentArchive.ArchivePath, given.c_str());
-    DialogWatcher watcher;
+    DialogRobot robot;
     EXPECT_EQ(CompressFiles(window, "\"a.txt\" ", in.c_str(), CompressGivenName, 0), 1);
     CopyText(CurrentArchive.ArchivePath, saved);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
     EXPECT_TRUE(LzhHolds(given, {{"a.txt", "alpha\r\n"}}));
     EXPECT_TRUE(LzhHolds(archive, {{"x.txt", "x"}}));
 }
@@ -254,9 +259,10 @@ TEST_F(CompressFilesTest, AddingRefusedMakesANewArchive) {
     Open(archive);
     std::string in = MakeSources("new\\", TwoFiles);
     Settings.BehaviourSettings.CompressPlaceMode = 2;
-    DialogWatcher watcher([](HWND) { return IDNO; });
+    DialogRobot robot;
+    robot.AnswerEverything([](HWND) { return IDNO; });
     EXPECT_EQ(CompressFiles(window, "\"b.txt\" ", in.c_str(), CompressAutoPlace, 0), 1);
-    EXPECT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    EXPECT_EQ(robot.Seen().size(), 1u) << robot.Describe();
     EXPECT_TRUE(LzhHolds(in + "b.lzh", {{"b.txt", TwoFiles.at("b.txt")}}));
     EXPECT_TRUE(LzhHolds(archive, {{"x.txt", "x"}}));
 }
@@ -301,15 +307,16 @@ TEST_F(CompressFilesTest, SourceListIsTakenWholeOrRefused) {
             expected[name] = sources[name];
         }
         ASSERT_EQ(list.size(), row.bytes);
-        DialogWatcher watcher;
+        DialogRobot robot;
+        robot.AnswerEverything();
         EXPECT_EQ(CompressFiles(window, list.c_str(), in.c_str(), CompressAutoPlace, 0), row.result) << row.bytes;
         if (row.result == 1) {
-            EXPECT_TRUE(watcher.seen().empty()) << row.bytes << " " << watcher.Describe();
+            EXPECT_TRUE(robot.Seen().empty()) << row.bytes << " " << robot.Describe();
             EXPECT_TRUE(LzhHolds(in + "file0000.lzh", expected)) << row.bytes;
             DeleteFileA((in + "file0000.lzh").c_str());
         } else {
-            ASSERT_EQ(watcher.seen().size(), 1u) << row.bytes << " " << watcher.Describe();
-            EXPECT_EQ(watcher.seen()[0].caption, row.caption) << row.bytes;
+            ASSERT_EQ(robot.Seen().size(), 1u) << row.bytes << " " << robot.Describe();
+            EXPECT_EQ(robot.Seen()[0].caption, row.caption) << row.bytes;
             EXPECT_FALSE(FileExists((in + "file0000.lzh").c_str())) << row.bytes;
         }
     }
@@ -358,12 +365,13 @@ TEST_F(CompressFilesTest, FormatsThatCannotBeMadeSaySo) {
     };
     for (const Row& row : rows) {
         Settings.BehaviourSettings.CompressFormat = (int8_t)row.format;
-        DialogWatcher watcher;
+        DialogRobot robot;
+        robot.AnswerEverything();
         EXPECT_EQ(CompressFiles(window, "\"a.txt\" ", in.c_str(), CompressAutoPlace, 0), 0) << row.name;
-        ASSERT_EQ(watcher.seen().size(), 1u) << row.name << watcher.Describe();
-        EXPECT_EQ(watcher.seen()[0].caption, row.caption) << row.name;
-        EXPECT_EQ(watcher.seen()[0].messageText.compare(0, strlen(row.textStart), row.textStart), 0)
-            << row.name << watcher.Describe();
+        ASSERT_EQ(robot.Seen().size(), 1u) << row.name << robot.Describe();
+        EXPECT_EQ(robot.Seen()[0].caption, row.caption) << row.name;
+        EXPECT_EQ(robot.Seen()[0].text.compare(0, strlen(row.textStart), row.textStart), 0)
+            << row.name << robot.Describe();
         EXPECT_EQ(Settings.BehaviourSettings.CompressFormat, row.format) << "put back";
     }
 
@@ -371,10 +379,11 @@ TEST_F(CompressFilesTest, FormatsThatCannotBeMadeSaySo) {
     // user is told.
     Settings.BehaviourSettings.CompressFormat = FormatTar;
     Settings.BehaviourSettings.MakeSelfExtracting = 1;
-    DialogWatcher watcher;
+    DialogRobot robot;
+    robot.AnswerEverything();
     EXPECT_EQ(CompressFiles(window, "\"a.txt\" ", in.c_str(), CompressAutoPlace, 0), 1);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "お知らせ");
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "お知らせ");
     EXPECT_TRUE(FileExists((in + "a.tar").c_str()));
 }
 

@@ -21,7 +21,7 @@
 #include "settings/history_file.h"
 #include "settings/settings.h"
 #include "tests/archive/archive_views_test_window.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -105,9 +105,9 @@ TEST_F(CurrentArchiveOpen, JlhaArchivesOfEachShape) {
     };
     for (const Case& c : cases) {
         std::string path = MakeJlhaArchive(c.name, c.files, c.members);
-        DialogWatcher watcher;
-        ASSERT_EQ(OpenArchive(window, path.c_str()), 1) << c.name << " " << watcher.Describe();
-        EXPECT_TRUE(watcher.seen().empty()) << c.name << " " << watcher.Describe();
+        DialogRobot robot;
+        ASSERT_EQ(OpenArchive(window, path.c_str()), 1) << c.name << " " << robot.Describe();
+        EXPECT_TRUE(robot.Seen().empty()) << c.name << " " << robot.Describe();
         EXPECT_EQ(CurrentArchive.IsOpen, 1) << c.name;
         EXPECT_EQ(CurrentArchive.FormatId, 0) << c.name;
         EXPECT_EQ(StatusPart(window, 0), "[LZH]") << c.name;
@@ -261,8 +261,8 @@ TEST_F(CurrentArchiveOpen, DetectionByContentAndRefusals) {
     std::string zipNamed = scratch + "really_lzh.zip";
     ASSERT_TRUE(CopyFileA(lzh.c_str(), zipNamed.c_str(), FALSE));
     {
-        DialogWatcher watcher;
-        ASSERT_EQ(OpenArchive(window, zipNamed.c_str()), 1) << watcher.Describe();
+        DialogRobot robot;
+        ASSERT_EQ(OpenArchive(window, zipNamed.c_str()), 1) << robot.Describe();
         EXPECT_EQ(CurrentArchive.FormatId, FormatLzh) << "the ZIP driver refuses it, the content says LZH";
         EXPECT_EQ(StatusPart(window, 0), "[LZH]");
         EXPECT_EQ(ListColumn(window, 0), (std::vector<std::string>{"a.txt"}));
@@ -273,10 +273,10 @@ TEST_F(CurrentArchiveOpen, DetectionByContentAndRefusals) {
     std::string text = scratch + "notes.lzh";
     ASSERT_TRUE(WriteWholeFile(text, "just some text, not an archive\r\n"));
     for (const std::string& path : {zero, text}) {
-        DialogWatcher watcher;
+        DialogRobot robot;
         EXPECT_EQ(LoadArchive(window, path.c_str()), 0) << path;
         EXPECT_EQ(OpenArchive(window, path.c_str()), 0) << path;
-        EXPECT_TRUE(watcher.seen().empty()) << path << " " << watcher.Describe();
+        EXPECT_TRUE(robot.Seen().empty()) << path << " " << robot.Describe();
         EXPECT_EQ(std::string(CurrentArchive.ArchivePath), zipNamed) << path;
         EXPECT_EQ(CurrentArchive.EntryCount, 1) << path;
         EXPECT_STREQ(EntryTable[0].fileName, "a.txt") << path;
@@ -288,9 +288,9 @@ TEST_F(CurrentArchiveOpen, MissingUnlha32ShowsNoMessage) {
     std::string path = MakeJlhaArchive("nolib.lzh", {{"a.txt", "alpha"}}, "a.txt");
     StartDrivers(false);
     ASSERT_FALSE(ComponentPresent(ComponentUnlha32));
-    DialogWatcher watcher;
+    DialogRobot robot;
     EXPECT_EQ(OpenArchive(window, path.c_str()), 0);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
     EXPECT_EQ(CurrentArchive.IsOpen, 0);
 }
 
@@ -304,11 +304,12 @@ TEST_F(CurrentArchiveOpen, MoreMembersThanTheTableShowsTheFirst32767) {
                          "jlha a ../many.lzh d* >/dev/null 2>&1";
     ASSERT_EQ(RunUnixCommand(script), 0);
     std::string path = scratch + "many.lzh";
-    DialogWatcher watcher;
-    ASSERT_EQ(OpenArchive(window, path.c_str()), 1) << watcher.Describe();
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "お知らせ");
-    EXPECT_NE(watcher.seen()[0].messageText.find("32767"), std::string::npos) << watcher.Describe();
+    DialogRobot robot;
+    robot.AnswerEverything();
+    ASSERT_EQ(OpenArchive(window, path.c_str()), 1) << robot.Describe();
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "お知らせ");
+    EXPECT_NE(robot.Seen()[0].text.find("32767"), std::string::npos) << robot.Describe();
     EXPECT_EQ(CurrentArchive.EntryCount, EntryTableCapacity);
     int folders = 0;
     for (int i = 0; i < EntryTableCapacity; ++i) folders += *FileNamePart(EntryTable[i].fileName) == '\0';
@@ -328,18 +329,20 @@ TEST_F(CurrentArchiveOpen, ProgressDialogOpensAndItsCancelLeavesNothingOpen) {
     std::string path = scratch + "some.lzh";
     Settings.BehaviourSettings.ShowOpenProgress = 1;
     {
-        DialogWatcher watcher([](HWND) { return 0; });  // Let the dialog run to its end.
+        DialogRobot robot;
+        robot.AnswerEverything([](HWND) { return 0; });  // Let the dialog run to its end.
         ASSERT_EQ(OpenArchive(window, path.c_str()), 1);
         EXPECT_EQ(CurrentArchive.IsOpen, 1);
         EXPECT_EQ(ListRowCount(window), 3000);
-        ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+        ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
     }
     CloseArchive(window, 0);
     CopyText(HistoryList[0], "previous.lzh");
     {
-        DialogWatcher watcher([](HWND) { return IDOK; });  // "中止" at once.
+        DialogRobot robot;
+        robot.AnswerEverything([](HWND) { return IDOK; });  // "中止" at once.
         ASSERT_EQ(OpenArchive(window, path.c_str()), 1) << "a cancelled open counts as done";
-        ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+        ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
         EXPECT_EQ(CurrentArchive.IsOpen, 0);
         EXPECT_EQ(ListRowCount(window), 0);
         EXPECT_TRUE(TreeLines(window).empty());

@@ -14,7 +14,7 @@
 #include "drivers/formats.h"
 #include "settings/settings.h"
 #include "tests/archive/extract_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -97,14 +97,16 @@ TEST_F(ArjExtraction, ArchivesOfArjOpenAndExtractToTheTreeThatWentIn) {
         int asked = 0;
         std::string out = folder + "out" + std::to_string(index) + "\\";
         {
-            DialogWatcher watcher([&](HWND dialog) {
+            DialogRobot robot;
+            robot.AnswerEverything([&](HWND dialog) {
                 if (HWND edit = GetDlgItem(dialog, 1002)) {
                     ++asked;
                     SetWindowTextA(edit, row.password);
                 }
                 return IDOK;
             });
-            EXPECT_EQ(ExtractMembers(window, "*.*", 0, out.c_str()), 1) << row.name << " " << watcher.Describe();
+            EXPECT_EQ(ExtractMembers(window, "*.*", 0, out.c_str()), 1) << row.name << " " << robot.Describe();
+            EXPECT_EQ(robot.Seen().size(), row.password[0] ? 1u : 0u) << row.name << ": " << robot.Describe();
         }
         EXPECT_TRUE(TreeEquals(out, *row.expected)) << row.name;
         EXPECT_EQ(asked, row.password[0] ? 1 : 0) << row.name;

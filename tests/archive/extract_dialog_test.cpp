@@ -1,4 +1,4 @@
-// The extraction dialog and its embedded page "解凍編", answered by the dialog watcher.
+// The extraction dialog and its embedded page "解凍編", answered by the dialog robot.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -15,7 +15,7 @@
 #include "settings/settings.h"
 #include "settings/settings_pages.h"
 #include "tests/archive/extract_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/layout_check.h"
 #include "tests/support/test_paths.h"
 
@@ -84,7 +84,8 @@ protected:
 TEST_F(ExtractDialog, TextsQuickButtonsAndStartWithChoicesForThisExtractionOnly) {
     std::string destination = folder + "chosen";
     const BehaviourSettingsBlock before = Settings.BehaviourSettings;
-    DialogWatcher watcher(
+    DialogRobot robot;
+    robot.AnswerEverything(
         [&](HWND dialog) {
             EXPECT_EQ(WindowText(dialog), "解凍ですね");
             for (const TextRow& row : DialogTexts) EXPECT_EQ(ControlText(dialog, row.id), row.text) << row.id;
@@ -146,7 +147,7 @@ TEST_F(ExtractDialog, TextsQuickButtonsAndStartWithChoicesForThisExtractionOnly)
         });
 
     EXPECT_EQ(ExtractMembers(window, "*.*", 1, nullptr), 1);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
     EXPECT_TRUE(TreeEquals(destination + "\\data\\", Tree)) << "the page's folder mode counts for this extraction";
     EXPECT_TRUE(OpenedFolders.empty()) << "opening was switched off for this extraction";
     EXPECT_TRUE(CloseRequested()) << "the quit box of the dialog ends the program";
@@ -163,7 +164,8 @@ TEST_F(ExtractDialog, TextsQuickButtonsAndStartWithChoicesForThisExtractionOnly)
 TEST_F(ExtractDialog, CancelExtractsNothingAndChangesNothing) {
     const SettingsRecord before = Settings;
     std::string destination = folder + "never";
-    DialogWatcher watcher(
+    DialogRobot robot;
+    robot.AnswerEverything(
         [&](HWND dialog) {
             HWND page = EmbeddedPage(dialog);
             EXPECT_EQ(WindowText(dialog), "解凍ですね");
@@ -176,7 +178,7 @@ TEST_F(ExtractDialog, CancelExtractsNothingAndChangesNothing) {
         });
 
     EXPECT_EQ(ExtractMembers(window, "*.*", 1, nullptr), 0);
-    EXPECT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    EXPECT_EQ(robot.Seen().size(), 1u) << robot.Describe();
     EXPECT_EQ(GetFileAttributesA(destination.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(memcmp(&before, &Settings, sizeof before), 0) << "cancel stores nothing";
     EXPECT_TRUE(OpenedFolders.empty());
@@ -199,7 +201,8 @@ TEST_F(ExtractDialog, PageStoresOnThePropertySheetsOk) {
     sheet.ppsp = &page;
 
     Settings.BehaviourSettings.AfterExtractFlags = 0x80;
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.Handle([&](HWND dialog) {
         // The sheet may be activated before it made its first page.
         PropSheet_SetCurSel(dialog, nullptr, 0);
         HWND current = PropSheet_GetCurrentPageHwnd(dialog);

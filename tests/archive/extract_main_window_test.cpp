@@ -10,7 +10,7 @@
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "tests/archive/extract_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/pakelo/pakelo_session.h"
 #include "tests/support/test_paths.h"
@@ -61,9 +61,9 @@ protected:
 TEST_F(ExtractMainWindow, ExtractAllCommandUsesTheDefaultPlace) {
     Settings.BehaviourSettings.ExtractPlaceMode = 3;
     CopyText(Settings.DefaultExtractFolder, (folder + "out").c_str());  // Typed without its backslash.
-    DialogWatcher watcher;
+    DialogRobot robot;
     SendMessageA(window, WM_COMMAND, IDM_EXTRACT_ALL, 0);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
     EXPECT_TRUE(TreeEquals(folder + "out\\data.old\\", Tree));
     EXPECT_FALSE(ProgramEnded());
 }
@@ -71,7 +71,8 @@ TEST_F(ExtractMainWindow, ExtractAllCommandUsesTheDefaultPlace) {
 TEST_F(ExtractMainWindow, QuitTickedInTheDialogEndsTheProgramOnceAndIsNotStored) {
     Settings.BehaviourSettings.ExtractPlaceMode = 0;
     std::string destination = folder + "chosen\\";
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.AnswerEverything([&](HWND dialog) {
         EXPECT_EQ(WindowText(dialog), "解凍ですね");
         HWND page = FindWindowExA(dialog, nullptr, "#32770", nullptr);
         SendMessageA(GetDlgItem(page, IDC_QUIT_AFTER_EXTRACT), BM_CLICK, 0, 0);
@@ -79,7 +80,7 @@ TEST_F(ExtractMainWindow, QuitTickedInTheDialogEndsTheProgramOnceAndIsNotStored)
         return IDOK;
     });
     SendMessageA(window, WM_COMMAND, IDM_EXTRACT_ALL, 0);
-    EXPECT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    EXPECT_EQ(robot.Seen().size(), 1u) << robot.Describe();
     EXPECT_TRUE(TreeEquals(destination + "data.old\\", Tree));
     EXPECT_EQ(Settings.BehaviourSettings.AfterExtractFlags & 1, 0);
     EXPECT_TRUE(ProgramEnded());

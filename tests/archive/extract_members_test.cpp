@@ -17,7 +17,7 @@
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "tests/archive/extract_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -129,11 +129,12 @@ TEST_F(ExtractMemberLists, SelectionLongerThanTheMemberListIsRefusedWithAMessage
     SelectRows(names);
     ASSERT_EQ(ListView_GetSelectedCount(List()), 40u);
 
-    DialogWatcher watcher;
+    DialogRobot robot;
+    robot.AnswerEverything();
     ExtractSelectedMembers(window);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "お詫び");
-    EXPECT_EQ(watcher.seen()[0].messageText, SelectionTooLong);
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "お詫び");
+    EXPECT_EQ(robot.Seen()[0].text, SelectionTooLong);
     EXPECT_EQ(GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing is extracted";
 }
 
@@ -154,11 +155,12 @@ TEST_F(ExtractMemberLists, NameWithADoubleQuoteIsRefused) {
     EXPECT_EQ(BuildSelectedMemberList(List(), list, sizeof list), MemberListQuoteInName);
     EXPECT_STREQ(list, "");
 
-    DialogWatcher watcher;
+    DialogRobot robot;
+    robot.AnswerEverything();
     ExtractSelectedMembers(window);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "お詫び");
-    EXPECT_EQ(watcher.seen()[0].messageText, "名前に「\"」を含むファイルは選んで解凍できません\nすべて解凍してください");
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "お詫び");
+    EXPECT_EQ(robot.Seen()[0].text, "名前に「\"」を含むファイルは選んで解凍できません\nすべて解凍してください");
     EXPECT_EQ(GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing is extracted";
 }
 
@@ -192,11 +194,12 @@ TEST_F(ExtractMemberLists, TreeCommandRefusesYz1GcaAndNoa) {
     ASSERT_TRUE(SelectNode({"----", "pkg"}));
     for (int format : {7, 9, 10}) {
         CurrentArchive.FormatId = (int8_t)format;
-        DialogWatcher watcher;
+        DialogRobot robot;
+        robot.AnswerEverything();
         ExtractTreeFolder(window);
-        ASSERT_EQ(watcher.seen().size(), 1u) << format << watcher.Describe();
-        EXPECT_EQ(watcher.seen()[0].caption, "お詫び") << format;
-        EXPECT_EQ(watcher.seen()[0].messageText, "YZ1&GCA&NOAは未対応です") << format;
+        ASSERT_EQ(robot.Seen().size(), 1u) << format << robot.Describe();
+        EXPECT_EQ(robot.Seen()[0].caption, "お詫び") << format;
+        EXPECT_EQ(robot.Seen()[0].text, "YZ1&GCA&NOAは未対応です") << format;
         EXPECT_EQ(GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES) << format;
     }
     CurrentArchive.FormatId = 0;

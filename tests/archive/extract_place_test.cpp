@@ -11,7 +11,7 @@
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "tests/archive/extract_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -55,7 +55,7 @@ const PlaceCase PlaceCases[] = {
 };
 
 TEST_F(ExtractPlace, PlaceModesAndAutomaticFolders) {
-    DialogWatcher watcher;  // Nothing is to be asked.
+    DialogRobot robot;  // Nothing is to be asked.
     for (const PlaceCase& row : PlaceCases) {
         SCOPED_TRACE(row.name);
         std::string base = folder + "case\\";
@@ -79,7 +79,7 @@ TEST_F(ExtractPlace, PlaceModesAndAutomaticFolders) {
         EXPECT_EQ(OpenedFolders, std::vector<std::string>{base + row.openedFolder});
         EXPECT_EQ(behaviour.AutoFolderMode, row.autoFolderMode) << "settings are unchanged";
         EXPECT_FALSE(CloseRequested());
-        EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+        EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
         CloseArchive(window, 0);
         DeleteTree(base.c_str());
     }
@@ -94,8 +94,8 @@ TEST_F(ExtractPlace, GivenDestinationsInsideAndOutsideTheWorkFolder) {
     behaviour.AutoFolderMode = 1;
     behaviour.OpenAfterExtract = 1;
     behaviour.AfterExtractFlags = 0x81;
-    behaviour.ShowResult = 1;  // A result window would be seen by the watcher.
-    DialogWatcher watcher;
+    behaviour.ShowResult = 1;  // A result window would be seen by the robot.
+    DialogRobot robot;
 
     std::string work = WorkFolder;
     std::string below = work + "____drag____\\data.old\\";
@@ -122,7 +122,7 @@ TEST_F(ExtractPlace, GivenDestinationsInsideAndOutsideTheWorkFolder) {
     EXPECT_EQ(OpenedFolders, std::vector<std::string>{outside + "\\data.old\\"});
     EXPECT_EQ(behaviour.ShowResult, 1);
     EXPECT_TRUE(CloseRequested()) << "bit 0 of AfterExtractFlags ends the program";
-    EXPECT_TRUE(watcher.seen().empty()) << "a given destination shows no result: " << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << "a given destination shows no result: " << robot.Describe();
 }
 
 TEST_F(ExtractPlace, FailedExtractionNeitherOpensNorEnds) {
@@ -135,11 +135,12 @@ TEST_F(ExtractPlace, FailedExtractionNeitherOpensNorEnds) {
     // The archive is gone by the time of the extraction: the library fails.
     ASSERT_TRUE(DeleteFileA(archive.c_str()));
     Settings.BehaviourSettings.ShowResult = 0;
-    DialogWatcher watcher([](HWND) { return IDOK; });
+    DialogRobot robot;
+    robot.AnswerEverything([](HWND) { return IDOK; });
     EXPECT_EQ(ExtractMembers(window, "*.*", 1, nullptr), 0);
-    ASSERT_EQ(watcher.seen().size(), 1u) << "the failure is told although the result window is off: "
-                                         << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "警告");
+    ASSERT_EQ(robot.Seen().size(), 1u) << "the failure is told although the result window is off: "
+                                         << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "警告");
     EXPECT_TRUE(OpenedFolders.empty());
     EXPECT_FALSE(CloseRequested());
 }

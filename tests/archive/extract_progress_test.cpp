@@ -8,7 +8,7 @@
 
 #include "archive/extract.h"
 #include "tests/archive/extract_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -39,13 +39,14 @@ TEST_F(ExtractProgress, StopInTheLibrarysWindowLeavesWholeMembersAndNoWarning) {
     SetEnvironmentVariableA("ARCHIVER_PROGRESS_DELAY", "0");
     ProgressSeen = false;
     UINT_PTR timer = SetTimer(nullptr, 0, 20, PressCancel);
-    DialogWatcher watcher([](HWND) { return IDOK; });
+    DialogRobot robot;
+    robot.AnswerEverything([](HWND) { return IDOK; });
     EXPECT_EQ(ExtractMembers(window, "*.*", 0, out.c_str()), 0) << "stopped: not extracted";
     KillTimer(nullptr, timer);
     SetEnvironmentVariableA("ARCHIVER_PROGRESS_DELAY", nullptr);
     EXPECT_TRUE(ProgressSeen);
     EXPECT_EQ(ProgressOwner, window) << "owned by the window the library is given";
-    EXPECT_TRUE(watcher.seen().empty()) << "a stop is no failure to warn about: " << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << "a stop is no failure to warn about: " << robot.Describe();
     FileTree extracted = ReadTree(out);
     size_t files = 0;
     for (const auto& file : extracted) {

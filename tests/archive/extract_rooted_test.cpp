@@ -15,7 +15,7 @@
 #include "drivers/archive_driver.h"
 #include "settings/settings.h"
 #include "tests/archive/extract_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "tests/archive/extract_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/zip_fixtures.h"
 
@@ -61,7 +61,7 @@ struct Answers {
     int passwordsAsked = 0;
     std::string report;
 
-    DialogWatcher::Handler Handler() {
+    DialogHandler Handler() {
         return [this](HWND dialog) {
             if (HWND edit = GetDlgItem(dialog, 1002)) {
                 size_t index = static_cast<size_t>(passwordsAsked++);
@@ -158,15 +158,19 @@ TEST_F(ZipExtraction, ArchivesOfOtherToolsOpenTestAndExtractToTheTreeThatWentIn)
 
         Answers answers{row.password};
         {
-            DialogWatcher watcher(answers.Handler());
+            DialogRobot robot;
+            robot.AnswerEverything(answers.Handler());
             TestArchive(window);
+            EXPECT_EQ(robot.Seen().size(), row.password[0] ? 2u : 1u) << row.name << ": " << robot.Describe();
         }
         EXPECT_NE(answers.report.find("No errors detected"), std::string::npos) << row.name << ": " << answers.report;
 
         std::string out = folder + "out" + std::to_string(index) + "\\";
         {
-            DialogWatcher watcher(answers.Handler());
-            EXPECT_EQ(ExtractMembers(window, "*.*", 0, out.c_str()), 1) << row.name << " " << watcher.Describe();
+            DialogRobot robot;
+            robot.AnswerEverything(answers.Handler());
+            EXPECT_EQ(ExtractMembers(window, "*.*", 0, out.c_str()), 1) << row.name << " " << robot.Describe();
+            EXPECT_EQ(robot.Seen().size(), row.password[0] ? 1u : 0u) << row.name << ": " << robot.Describe();
         }
         EXPECT_TRUE(TreeEquals(out, *row.expected)) << row.name;
         // Test and extraction ask once each, and only for encrypted archives.
@@ -204,8 +208,13 @@ TEST_F(ZipExtraction, WrongAndCancelledPasswordsWriteNothing) {
         answers.sequence = row.answers;
         std::string out = folder + "out" + std::to_string(index) + "\\";
         {
-            DialogWatcher watcher(answers.Handler());
+            DialogRobot robot;
+            robot.AnswerEverything(answers.Handler());
             ExtractMembers(window, "*.*", 0, out.c_str());
+            // The prompts, then the failure is reported.
+            ASSERT_EQ(robot.Seen().size(), (size_t)row.asked + 1) << row.name << ": " << robot.Describe();
+            EXPECT_EQ(robot.Seen().back().caption, "警告") << row.name;
+            EXPECT_EQ(robot.Seen().back().text.rfind("処理中にエラーが発生しました", 0), 0u) << row.name;
         }
         EXPECT_EQ(answers.passwordsAsked, row.asked) << row.name;
         EXPECT_TRUE(ReadTree(out).empty()) << row.name;
@@ -235,7 +244,9 @@ TEST_F(ZipExtraction, HostileMemberNamesWriteNothingOutsideTheDestination) {
         const char* row = ignoreFolders ? "without folders" : "with folders";
         Settings.BehaviourSettings.IgnoreFolders = (uint8_t)ignoreFolders;
         {
-            DialogWatcher watcher;
+            // The library's warning about the names it cut down is shown.
+            DialogRobot robot;
+            robot.Answer(IDOK, "警告");
             ExtractMembers(window, "*.*", 0, destination.c_str());
         }
         EXPECT_TRUE(Exists(destination + "good.txt")) << row;

@@ -22,7 +22,7 @@
 #include "settings/settings.h"
 #include "tests/archive/archive_views_test_window.h"
 #include "tests/archive/extract_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/shell_links.h"
 #include "tests/support/test_paths.h"
 
@@ -126,12 +126,12 @@ TEST_F(MemberActions, OpenExtractsTheSelectionTrialRunTheWholeArchive) {
         opened.clear();
         Settings.BehaviourSettings.DoubleClickAction = (uint8_t)c.doubleClickAction;
         Select({"doc/readme.txt", "setup.exe"});
-        DialogWatcher watcher;
+        DialogRobot robot;
         if (c.command)
             RunMenuCommand(window, c.command);
         else
             RunDoubleClickAction(window);
-        EXPECT_TRUE(watcher.seen().empty()) << c.name << ": " << watcher.Describe();
+        EXPECT_TRUE(robot.Seen().empty()) << c.name << ": " << robot.Describe();
         EXPECT_TRUE(TreeEquals(Work(), *c.extracted)) << c.name;
         std::vector<std::string> files, folders;
         for (const ShellOpen& call : opened) {
@@ -168,7 +168,8 @@ TEST_F(MemberActions, AMemberThatCannotBeStartedIsWarnedAboutOnce) {
         openResults = c.results;
         programFound = c.programFound;
         foundProgram = "C:\\tools\\viewer.exe";
-        DialogWatcher watcher;
+        DialogRobot robot;
+        robot.AnswerEverything();
         RunMenuCommand(window, IDM_OPEN_MEMBERS);
         ASSERT_EQ(opened.size(), c.calls) << c.name;
         EXPECT_EQ(opened[0].file, Work() + "a.txt") << c.name;
@@ -176,10 +177,10 @@ TEST_F(MemberActions, AMemberThatCannotBeStartedIsWarnedAboutOnce) {
             EXPECT_EQ(opened[1].file, foundProgram) << c.name;
             EXPECT_EQ(opened[1].parameters, "\"" + Work() + "a.txt\"") << c.name;
         }
-        ASSERT_EQ(watcher.seen().size(), c.warned ? 1u : 0u) << c.name << ": " << watcher.Describe();
+        ASSERT_EQ(robot.Seen().size(), c.warned ? 1u : 0u) << c.name << ": " << robot.Describe();
         if (c.warned) {
-            EXPECT_EQ(watcher.seen()[0].caption, "警告") << c.name;
-            EXPECT_EQ(watcher.seen()[0].messageText, CannotStartText) << c.name;
+            EXPECT_EQ(robot.Seen()[0].caption, "警告") << c.name;
+            EXPECT_EQ(robot.Seen()[0].text, CannotStartText) << c.name;
         }
     }
     // Two members that both fail: one warning each, and the second is still tried.
@@ -187,10 +188,11 @@ TEST_F(MemberActions, AMemberThatCannotBeStartedIsWarnedAboutOnce) {
     opened.clear();
     openResults = {31, 31};
     programFound = false;
-    DialogWatcher watcher;
+    DialogRobot robot;
+    robot.AnswerEverything();
     RunMenuCommand(window, IDM_OPEN_MEMBERS);
     EXPECT_EQ(opened.size(), 2u);
-    EXPECT_EQ(watcher.seen().size(), 2u) << watcher.Describe();
+    EXPECT_EQ(robot.Seen().size(), 2u) << robot.Describe();
 }
 
 // Names that the file system would read as another file: the shell is never
@@ -215,17 +217,18 @@ TEST_F(MemberActions, OnlyTheFileExtractedUnderExactlyTheShownNameIsStarted) {
     for (const char* name : {"readme", "a.txt ", "note."}) {
         Select({name});
         opened.clear();
-        DialogWatcher watcher;
+        DialogRobot robot;
+        robot.AnswerEverything();
         RunMenuCommand(window, IDM_TRIAL_RUN);
         EXPECT_TRUE(opened.empty()) << "'" << name << "' started " << (opened.empty() ? "" : opened[0].file);
         // A library that had to give a member another name says so first, in
         // the warning with its report.
-        ASSERT_GE(watcher.seen().size(), 1u) << "'" << name << "': " << watcher.Describe();
-        ASSERT_LE(watcher.seen().size(), 2u) << "'" << name << "': " << watcher.Describe();
-        if (watcher.seen().size() == 2) {
-            EXPECT_EQ(watcher.seen()[0].caption, "警告") << name;
+        ASSERT_GE(robot.Seen().size(), 1u) << "'" << name << "': " << robot.Describe();
+        ASSERT_LE(robot.Seen().size(), 2u) << "'" << name << "': " << robot.Describe();
+        if (robot.Seen().size() == 2) {
+            EXPECT_EQ(robot.Seen()[0].caption, "警告") << name;
         }
-        EXPECT_EQ(watcher.seen().back().messageText, CannotStartText) << name;
+        EXPECT_EQ(robot.Seen().back().text, CannotStartText) << name;
     }
 }
 
@@ -307,9 +310,9 @@ TEST_F(MemberActions, SendingCopiesIntoFoldersAndHandsEachMemberToAProgram) {
     for (const Case& c : cases) {
         Select({"a.txt", "doc/readme.txt"});
         opened.clear();
-        DialogWatcher watcher;
+        DialogRobot robot;
         RunMenuCommand(window, IDM_SEND_TO_FIRST + c.target);
-        EXPECT_TRUE(watcher.seen().empty()) << c.name << ": " << watcher.Describe();
+        EXPECT_TRUE(robot.Seen().empty()) << c.name << ": " << robot.Describe();
         EXPECT_EQ(BusyState, 0) << c.name;
         if (!c.copiedInto.empty()) {
             EXPECT_TRUE(TreeEquals(c.copiedInto, both)) << c.name;

@@ -12,7 +12,7 @@
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "tests/archive/compress_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -62,34 +62,36 @@ protected:
 
 TEST_F(ArchiveOperationsTest, TestShowsTheLibrarysReport) {
     std::string caption, report;
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.AnswerEverything([&](HWND dialog) {
         caption = WindowText(dialog);
         report = DialogText(dialog, IDC_SHARED_EDIT);
         return IDOK;
     });
     TestArchive(window);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
     EXPECT_EQ(caption, "処理結果");
     EXPECT_NE(report.find("tested, no errors"), std::string::npos) << report;
 
     // An archive a plug-in listed has no test.
     CurrentArchive.FormatId = 12;
-    DialogWatcher silent;
+    DialogRobot silent;
     TestArchive(window);
-    EXPECT_TRUE(silent.seen().empty()) << silent.Describe();
+    EXPECT_TRUE(silent.Seen().empty()) << silent.Describe();
 }
 
 TEST_F(ArchiveOperationsTest, RecompressProposesTheArchivesPlaceAndOpensTheResult) {
     std::string shownFolder, shownName;
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.AnswerEverything([&](HWND dialog) {
         shownFolder = DialogText(dialog, IDC_COMPRESS_FOLDER);
         shownName = DialogText(dialog, IDC_COMPRESS_FILE_NAME);
         SetDlgItemTextA(dialog, IDC_COMPRESS_FILE_NAME, "again");
         return IDOK;
     });
-    EXPECT_EQ(RecompressArchive(window, 1), 1) << watcher.Describe();
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, CompressCaption);
+    EXPECT_EQ(RecompressArchive(window, 1), 1) << robot.Describe();
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, CompressCaption);
     EXPECT_EQ(shownFolder, folder);
     EXPECT_EQ(shownName, "data");
     EXPECT_TRUE(LzhHolds(folder + "again.lzh", Members));
@@ -101,7 +103,8 @@ TEST_F(ArchiveOperationsTest, RecompressRefusesFormatsThatCannotTakeIt) {
     const int refused[] = {IDC_FORMAT_YZ1, IDC_FORMAT_GCA, IDC_FORMAT_NOA, IDC_FORMAT_777};
     for (int button : refused) {
         std::string message;
-        DialogWatcher watcher([&](HWND dialog) {
+        DialogRobot robot;
+        robot.AnswerEverything([&](HWND dialog) {
             if (WindowText(dialog) != CompressCaption) return IDOK;
             HWND choice = GetDlgItem(EmbeddedPage(dialog), button);
             EnableWindow(choice, TRUE);
@@ -110,9 +113,9 @@ TEST_F(ArchiveOperationsTest, RecompressRefusesFormatsThatCannotTakeIt) {
             return IDOK;
         });
         EXPECT_EQ(RecompressArchive(window, 0), 0) << button;
-        ASSERT_EQ(watcher.seen().size(), 2u) << button << " " << watcher.Describe();
-        EXPECT_EQ(watcher.seen()[1].caption, "警告") << button;
-        EXPECT_EQ(watcher.seen()[1].messageText, "YZ1&GCA&NOA&777書庫への再圧縮は未対応") << button;
+        ASSERT_EQ(robot.Seen().size(), 2u) << button << " " << robot.Describe();
+        EXPECT_EQ(robot.Seen()[1].caption, "警告") << button;
+        EXPECT_EQ(robot.Seen()[1].text, "YZ1&GCA&NOA&777書庫への再圧縮は未対応") << button;
         EXPECT_EQ(Settings.BehaviourSettings.CompressFormat, FormatLzh) << button;
         EXPECT_FALSE(FileExists(WorkFolder)) << button;
         EXPECT_STREQ(CurrentArchive.ArchivePath, archive.c_str()) << button;
@@ -123,9 +126,9 @@ TEST_F(ArchiveOperationsTest, SelfExtractingProgramInAnotherFolderExtractsItsMem
     std::string out = folder + "out\\";
     MakeFolderPath(out.c_str());
     BrowserAnswers = {out};
-    DialogWatcher watcher;
+    DialogRobot robot;
     MakeSelfExtractingFromArchive(window);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
     ASSERT_EQ(BrowserStarts.size(), 1u);
     EXPECT_EQ(BrowserStarts[0], folder) << "the browser starts at the archive's folder";
     std::string program = out + "data.exe";
@@ -144,11 +147,12 @@ TEST_F(ArchiveOperationsTest, SelfExtractingOverExistingFileAsksAndNoGoesBackToT
     MakeFolderPath(other.c_str());
     ASSERT_TRUE(WriteWholeFile(out + "data.exe", "old"));
     BrowserAnswers = {out, other};
-    DialogWatcher watcher([](HWND) { return IDNO; });
+    DialogRobot robot;
+    robot.AnswerEverything([](HWND) { return IDNO; });
     MakeSelfExtractingFromArchive(window);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, out + "data.exe");
-    EXPECT_EQ(watcher.seen()[0].messageText, SfxOverwriteQuestion);
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, out + "data.exe");
+    EXPECT_EQ(robot.Seen()[0].text, SfxOverwriteQuestion);
     EXPECT_EQ(BrowserStarts.size(), 2u) << "No opens the browser again";
     std::string old;
     EXPECT_TRUE(ReadWholeFile(out + "data.exe", &old));
@@ -157,17 +161,18 @@ TEST_F(ArchiveOperationsTest, SelfExtractingOverExistingFileAsksAndNoGoesBackToT
 
     // Yes overwrites; a cancelled browser makes nothing.
     BrowserAnswers = {out};
-    DialogWatcher yes([](HWND) { return IDYES; });
+    DialogRobot yes;
+    yes.AnswerEverything([](HWND) { return IDYES; });
     MakeSelfExtractingFromArchive(window);
-    EXPECT_EQ(yes.seen().size(), 1u) << yes.Describe();
+    EXPECT_EQ(yes.Seen().size(), 1u) << yes.Describe();
     EXPECT_TRUE(ReadWholeFile(out + "data.exe", &old));
     EXPECT_EQ(old.substr(0, 2), "MZ");
 
     DeleteFileA((other + "data.exe").c_str());
     BrowserAnswers = {""};
-    DialogWatcher none;
+    DialogRobot none;
     MakeSelfExtractingFromArchive(window);
-    EXPECT_TRUE(none.seen().empty()) << none.Describe();
+    EXPECT_TRUE(none.Seen().empty()) << none.Describe();
     EXPECT_FALSE(FileExists((other + "data.exe").c_str()));
 }
 

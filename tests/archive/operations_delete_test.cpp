@@ -26,7 +26,7 @@
 #include "drivers/formats.h"
 #include "settings/settings.h"
 #include "tests/archive/compress_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -138,11 +138,12 @@ TEST_F(DeleteMembersTest, LzhDeletesExactlyTheSelectedMembersThroughItsLibrary) 
     std::string archive = MakeArchive("data.lzh");
     Open(archive);
     Select({"b.txt", "pkg\\d.txt"});
-    DialogWatcher watcher([](HWND) { return IDYES; });
+    DialogRobot robot;
+    robot.AnswerEverything([](HWND) { return IDYES; });
     DeleteSelectedMembers(window);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "質問");
-    EXPECT_EQ(watcher.seen()[0].messageText, DeleteQuestion(2));
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "質問");
+    EXPECT_EQ(robot.Seen()[0].text, DeleteQuestion(2));
     EXPECT_TRUE(LzhHolds(archive, Without(Members, {"b.txt", "pkg\\d.txt"})));
     EXPECT_EQ(CurrentArchive.IsOpen, 1) << "the archive is shown again";
     EXPECT_STREQ(CurrentArchive.ArchivePath, archive.c_str());
@@ -157,12 +158,13 @@ TEST_F(DeleteMembersTest, RebuildAsksOnceForTheSelectionAndDropsItAll) {
     Settings.BehaviourSettings.CompressFormat = FormatLzh;
     Settings.BehaviourSettings.MakeSelfExtracting = 1;
     Select({"b.txt", "pkg\\d.txt", "c.txt"});
-    DialogWatcher watcher([](HWND) { return IDYES; });
+    DialogRobot robot;
+    robot.AnswerEverything([](HWND) { return IDYES; });
     DeleteSelectedMembers(window);
 
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "質問");
-    EXPECT_EQ(watcher.seen()[0].messageText, DeleteQuestion(3));
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "質問");
+    EXPECT_EQ(robot.Seen()[0].text, DeleteQuestion(3));
     EXPECT_TRUE(LzhHolds(archive, Without(Members, {"b.txt", "c.txt", "pkg\\d.txt"})));
     EXPECT_EQ(CurrentArchive.IsOpen, 1);
     EXPECT_EQ(CurrentArchive.FormatId, FormatCab);
@@ -182,11 +184,12 @@ TEST_F(DeleteMembersTest, ZipRebuildDropsTheConfirmedMembersAndShowsTheArchiveAg
     ASSERT_EQ(CurrentArchive.FormatId, FormatZip);
     const int rowsBefore = ListView_GetItemCount(ArchiveListView(window));
     Select({"b.txt", "pkg\\d.txt"});
-    DialogWatcher watcher([](HWND) { return IDYES; });
+    DialogRobot robot;
+    robot.AnswerEverything([](HWND) { return IDYES; });
     DeleteSelectedMembers(window);
 
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].messageText, DeleteQuestion(2));
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].text, DeleteQuestion(2));
     EXPECT_TRUE(ZipHolds(archive, Without(Members, {"b.txt", "pkg\\d.txt"})));
     EXPECT_EQ(ZipNames(archive), "a.txt\nc.txt\npkg/\npkg/e.txt\n");
     EXPECT_EQ(CurrentArchive.IsOpen, 1) << "the archive is shown again";
@@ -219,14 +222,15 @@ TEST_F(DeleteMembersTest, ZipRebuildFailureKeepsTheOldArchive) {
         // Held for reading only: the members can still be extracted.
         HANDLE holder = row.librariesGone ? INVALID_HANDLE_VALUE : HoldOpen(archive);
         if (row.librariesGone) SetDllDirectoryA(nullptr);
-        DialogWatcher watcher([](HWND) { return IDOK; });
+        DialogRobot robot;
+        robot.AnswerEverything([](HWND) { return IDOK; });
         EXPECT_EQ(DeleteFromArchive(window, "\"a.txt\" "), 0) << row.name;
         if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
         SetDllDirectoryA(BuildBinFolder().c_str());
-        ASSERT_GE(watcher.seen().size(), 1u) << row.name << " " << watcher.Describe();
-        EXPECT_EQ(watcher.seen().back().caption, row.caption) << row.name;
-        EXPECT_NE(watcher.seen().back().messageText.find(row.text), std::string::npos)
-            << row.name << " " << watcher.Describe();
+        ASSERT_GE(robot.Seen().size(), 1u) << row.name << " " << robot.Describe();
+        EXPECT_EQ(robot.Seen().back().caption, row.caption) << row.name;
+        EXPECT_NE(robot.Seen().back().text.find(row.text), std::string::npos)
+            << row.name << " " << robot.Describe();
         EXPECT_EQ(FileBytes(archive), before) << row.name;
         EXPECT_TRUE(ZipHolds(archive, Members)) << row.name;
         EXPECT_EQ(FilesStartingWith(folder, "pkl"), 0) << row.name;
@@ -248,10 +252,11 @@ TEST_F(DeleteMembersTest, NoDeletesNothingInEveryFormat) {
         Open(archive);
         const std::string before = FileBytes(archive);
         Select({"a.txt", "pkg\\e.txt"});
-        DialogWatcher watcher([](HWND) { return IDNO; });
+        DialogRobot robot;
+        robot.AnswerEverything([](HWND) { return IDNO; });
         DeleteSelectedMembers(window);
-        ASSERT_EQ(watcher.seen().size(), 1u) << row.name << " " << watcher.Describe();
-        EXPECT_EQ(watcher.seen()[0].messageText, DeleteQuestion(2)) << row.name;
+        ASSERT_EQ(robot.Seen().size(), 1u) << row.name << " " << robot.Describe();
+        EXPECT_EQ(robot.Seen()[0].text, DeleteQuestion(2)) << row.name;
         EXPECT_EQ(FileBytes(archive), before) << row.name;
         EXPECT_FALSE(FileExists(WorkFolder)) << row.name << ": nothing was even extracted";
     }
@@ -267,12 +272,13 @@ TEST_F(DeleteMembersTest, RebuildKeepsTheOldArchiveWhenItCannotBeReplaced) {
     std::string before = FileBytes(archive);
     ASSERT_FALSE(before.empty());
     HANDLE holder = HoldOpen(archive);
-    DialogWatcher watcher([](HWND) { return IDOK; });
+    DialogRobot robot;
+    robot.AnswerEverything([](HWND) { return IDOK; });
     EXPECT_EQ(DeleteFromArchive(window, "\"a.txt\" "), 0);
     if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "警告");
-    EXPECT_NE(watcher.seen()[0].messageText.find("元の書庫はそのまま残っています"), std::string::npos);
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "警告");
+    EXPECT_NE(robot.Seen()[0].text.find("元の書庫はそのまま残っています"), std::string::npos);
     EXPECT_EQ(FileBytes(archive), before);
     EXPECT_EQ(FilesStartingWith(folder, "pkl"), 0);
     EXPECT_FALSE(FileExists(WorkFolder));
@@ -313,15 +319,16 @@ TEST_F(DeleteMembersTest, Refusals) {
         if (row.missing != ComponentCount) MarkComponentAbsent(row.missing);
         // Zip32j.dll makes ZIP archives with either of its two helpers.
         if (row.missing == ComponentZip32) MarkComponentAbsent(ComponentIzip32j);
-        DialogWatcher watcher;
+        DialogRobot robot;
+        robot.AnswerEverything();
         EXPECT_EQ(DeleteFromArchive(window, "\"a.txt\" "), 0) << row.name;
         ComponentStatus = savedStatus;
         if (row.caption) {
-            ASSERT_EQ(watcher.seen().size(), 1u) << row.name << " " << watcher.Describe();
-            EXPECT_EQ(watcher.seen()[0].caption, row.caption) << row.name;
-            EXPECT_EQ(watcher.seen()[0].messageText, row.message) << row.name;
+            ASSERT_EQ(robot.Seen().size(), 1u) << row.name << " " << robot.Describe();
+            EXPECT_EQ(robot.Seen()[0].caption, row.caption) << row.name;
+            EXPECT_EQ(robot.Seen()[0].text, row.message) << row.name;
         } else {
-            EXPECT_TRUE(watcher.seen().empty()) << row.name << " " << watcher.Describe();
+            EXPECT_TRUE(robot.Seen().empty()) << row.name << " " << robot.Describe();
         }
         EXPECT_EQ(FileBytes(archive), before) << row.name;
     }
@@ -340,10 +347,11 @@ TEST_F(DeleteMembersTest, SelfExtractingLzhGoesToTheLibrary) {
     ASSERT_EQ(CurrentArchive.IsSelfExtracting, 1);
     ASSERT_EQ(CurrentArchive.FormatId, FormatLzh);
     Select({"c.txt"});
-    DialogWatcher watcher([](HWND) { return IDYES; });
+    DialogRobot robot;
+    robot.AnswerEverything([](HWND) { return IDYES; });
     DeleteSelectedMembers(window);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].messageText, DeleteQuestion(1));
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].text, DeleteQuestion(1));
     EXPECT_EQ(CurrentArchive.IsOpen, 1);
     EXPECT_EQ(ListView_GetItemCount(ArchiveListView(window)), 4);
 }

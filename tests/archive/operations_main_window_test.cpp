@@ -13,7 +13,7 @@
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "tests/archive/compress_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/pakelo/pakelo_session.h"
 #include "tests/support/test_paths.h"
 
@@ -53,21 +53,23 @@ TEST_F(OperationsMainWindow, DeleteKeyAsksOnceThenDeletesTheSelectedMember) {
         ListView_GetItemText(list, row, 0, name, sizeof name);
         ListView_SetItemState(list, row, strcmp(name, "b.txt") == 0 ? LVIS_SELECTED : 0, LVIS_SELECTED);
     }
-    DialogWatcher watcher([](HWND) { return IDYES; });
+    DialogRobot robot;
+    robot.AnswerEverything([](HWND) { return IDYES; });
     SetFocus(list);
     SendMessageA(list, WM_KEYDOWN, VK_DELETE, 0);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].messageText, "選択した1個のファイルを書庫から削除しますか");
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].text, "選択した1個のファイルを書庫から削除しますか");
     EXPECT_TRUE(LzhHolds(archive, {{"a.txt", "alpha"}}));
     EXPECT_EQ(ListView_GetItemCount(ArchiveListView(window)), 1) << "the archive is shown again";
 }
 
 TEST_F(OperationsMainWindow, CommandsReachTheOperations) {
     // 40052: the library's report.
-    DialogWatcher test;
+    DialogRobot test;
+    test.AnswerEverything();
     SendMessageA(window, WM_COMMAND, IDM_TEST_ARCHIVE, 0);
-    ASSERT_EQ(test.seen().size(), 1u) << test.Describe();
-    EXPECT_EQ(test.seen()[0].caption, "処理結果");
+    ASSERT_EQ(test.Seen().size(), 1u) << test.Describe();
+    EXPECT_EQ(test.Seen()[0].caption, "処理結果");
 
     // 40027: the folder browser, then the program.
     static std::string chosen;
@@ -80,10 +82,11 @@ TEST_F(OperationsMainWindow, CommandsReachTheOperations) {
     EXPECT_TRUE(FileExists((chosen + "data.exe").c_str()));
 
     // 40046: the compression dialog, cancelled here.
-    DialogWatcher recompress([](HWND) { return IDCANCEL; });
+    DialogRobot recompress;
+    recompress.AnswerEverything([](HWND) { return IDCANCEL; });
     SendMessageA(window, WM_COMMAND, IDM_RECOMPRESS, 0);
-    ASSERT_EQ(recompress.seen().size(), 1u) << recompress.Describe();
-    EXPECT_EQ(recompress.seen()[0].caption, "圧縮ですね");
+    ASSERT_EQ(recompress.Seen().size(), 1u) << recompress.Describe();
+    EXPECT_EQ(recompress.Seen()[0].caption, "圧縮ですね");
     EXPECT_EQ(CurrentArchive.IsOpen, 1);
 }
 

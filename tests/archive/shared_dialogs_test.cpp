@@ -8,7 +8,7 @@
 #include "archive/shared_dialogs.h"
 #include "drivers/password_prompt.h"
 #include "resources/pakelo/resource_ids.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 
 static RECT ClientRectOf(HWND dialog, int id) {
     RECT rect = {};
@@ -61,7 +61,8 @@ static void ProbeBuild(HWND dialog, HWND mainWindow, HWND progressBar, void* con
 
 TEST(OpeningProgress, ShowsTheArchiveAndFinishes) {
     ProgressProbe probe = {};
-    DialogWatcher watcher([](HWND) { return 0; });
+    DialogRobot robot;
+    robot.Handle([](HWND) { return 0; });
     EXPECT_EQ(ShowOpeningProgress(nullptr, "C:\\data\\a.lzh", ProbeBuild, &probe), 1);
     EXPECT_EQ(probe.caption, "C:\\data\\a.lzh");
     EXPECT_EQ(probe.staticText, "書庫を開いています....");
@@ -79,7 +80,9 @@ TEST(OpeningProgress, ShowsTheArchiveAndFinishes) {
 TEST(OpeningProgress, AbortArrivesDuringTheBuild) {
     ProgressProbe probe = {};
     probe.clickCancel = true;
-    DialogWatcher watcher([](HWND) { return 0; });
+    DialogRobot robot;
+    robot.Handle([](HWND) { return 0; });
+    robot.Handle([](HWND) { return 0; });
     EXPECT_EQ(ShowOpeningProgress(nullptr, "a.lzh", ProbeBuild, &probe), 2);
     EXPECT_EQ(probe.cancelSeenAfterPump, 1);
     // The next opening starts afresh.
@@ -97,7 +100,8 @@ TEST(ResultDialog, LayoutAndScrollingText) {
         bool progress, statics, cancel;
         int lines;
     } seen = {};
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.Handle([&](HWND dialog) {
         HWND edit = GetDlgItem(dialog, IDC_SHARED_EDIT);
         seen.caption = WindowText(dialog);
         seen.button = WindowText(GetDlgItem(dialog, IDOK));
@@ -113,7 +117,7 @@ TEST(ResultDialog, LayoutAndScrollingText) {
         return IDOK;
     });
     ShowResultDialog(nullptr, text.c_str());
-    ASSERT_EQ(watcher.seen().size(), 1u);
+    ASSERT_EQ(robot.Seen().size(), 1u);
     EXPECT_EQ(seen.caption, "処理結果");
     EXPECT_EQ(seen.button, "了解");
     EXPECT_EQ(seen.edit, text) << "the whole text is shown";
@@ -146,7 +150,7 @@ struct Answer {
     RECT edit;
 };
 
-static DialogWatcher::Handler Answering(Answer* answer) {
+static DialogHandler Answering(Answer* answer) {
     return [answer](HWND dialog) {
         HWND edit = GetDlgItem(dialog, IDC_SHARED_EDIT);
         answer->caption = WindowText(dialog);
@@ -166,7 +170,8 @@ static DialogWatcher::Handler Answering(Answer* answer) {
 
 TEST(AskText, ColumnRenameKeepsTheFirst127Characters) {
     Answer answer = {std::string(200, 'c'), IDOK};
-    DialogWatcher watcher(Answering(&answer));
+    DialogRobot robot;
+    robot.Handle(Answering(&answer));
     char buffer[128] = "列の名前";
     EXPECT_EQ(AskText(nullptr, buffer, "サイズ", sizeof buffer, false), 1);
     EXPECT_EQ(answer.caption, "列の名前");
@@ -186,7 +191,8 @@ TEST(AskText, ColumnRenameKeepsTheFirst127Characters) {
 
 TEST(AskText, CancelAnswersTwo) {
     Answer answer = {"typed", IDCANCEL};
-    DialogWatcher watcher(Answering(&answer));
+    DialogRobot robot;
+    robot.Handle(Answering(&answer));
     char buffer[128] = "prompt";
     EXPECT_EQ(AskText(nullptr, buffer, nullptr, sizeof buffer, false), 2);
     EXPECT_EQ(answer.initial, "");
@@ -194,7 +200,8 @@ TEST(AskText, CancelAnswersTwo) {
 
 TEST(AskText, PasswordPromptIsMasked) {
     Answer answer = {"s3cr%t&|^\"", IDOK};
-    DialogWatcher watcher(Answering(&answer));
+    DialogRobot robot;
+    robot.Handle(Answering(&answer));
     char password[PasswordCapacity];
     EXPECT_TRUE(PromptPassword(nullptr, password, sizeof password));
     EXPECT_EQ(answer.caption, "設定するパスワードを入力してください");
@@ -205,7 +212,8 @@ TEST(AskText, PasswordPromptIsMasked) {
 
 TEST(AskText, PasswordPromptCancelledLeavesNoPassword) {
     Answer answer = {"secret", IDCANCEL};
-    DialogWatcher watcher(Answering(&answer));
+    DialogRobot robot;
+    robot.Handle(Answering(&answer));
     char password[PasswordCapacity];
     EXPECT_FALSE(PromptPassword(nullptr, password, sizeof password));
     EXPECT_STREQ(password, "");
@@ -213,7 +221,8 @@ TEST(AskText, PasswordPromptCancelledLeavesNoPassword) {
 
 TEST(AskText, PasswordOfMoreThan255CharactersIsHeldToTheLimit) {
     Answer answer = {std::string(300, 'p'), IDOK};
-    DialogWatcher watcher(Answering(&answer));
+    DialogRobot robot;
+    robot.Handle(Answering(&answer));
     char password[PasswordCapacity];
     EXPECT_TRUE(PromptPassword(nullptr, password, sizeof password));
     EXPECT_EQ(std::string(password), std::string(255, 'p'));

@@ -1,6 +1,6 @@
 #include "tests/archivers/cab_hand_made.h"
 
-#include "archivers/cab/cab_file.h"
+#include "archivers/common/binary_file.h"
 #include "archivers/cab/cab_format.h"
 
 namespace {
@@ -82,5 +82,5 @@ std::string StoredCabinet(const std::vector<std::pair<std::string, std::string>>
 }
 
 size_t HandFirstBlockAt(const std::string& cabinet) {
-    return CabGet32(reinterpret_cast<const uint8_t*>(cabinet.data()) + HandFolderRecordAt);
+    return ArcGet32(reinterpret_cast<const uint8_t*>(cabinet.data()) + HandFolderRecordAt);
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "archivers/cab/cab_file.h"
+#include "archivers/common/binary_file.h"
 #include "archivers/cab/cab_format.h"
 #include "tests/archivers/cab_library.h"
 #include "tests/archivers/unlha_library.h"
@@ -94,8 +94,8 @@ TEST_F(CabRead, ReserveAreasAreSkippedAndEitherChecksumIsAccepted) {
     for (int b = 0; b < 2; ++b) {
         const std::string& data = b == 0 ? first : second;
         uint8_t sizes[4 + 6];
-        CabPut16(sizes, static_cast<uint16_t>(data.size()));
-        CabPut16(sizes + 2, static_cast<uint16_t>(data.size()));
+        ArcPut16(sizes, static_cast<uint16_t>(data.size()));
+        ArcPut16(sizes + 2, static_cast<uint16_t>(data.size()));
         memcpy(sizes + 4, blockReserve.data(), blockReserve.size());
         uint32_t dataSum = CabChecksum(reinterpret_cast<const uint8_t*>(data.data()), data.size(), 0);
         put32(&blocks, CabChecksum(sizes, b == 0 ? 4 : 10, dataSum));  // Without, then with the reserve.

@@ -29,8 +29,8 @@ struct ReadBack {
 
 ReadBack ReadAll(const std::string& archive, const char* password = nullptr) {
     ReadBack back;
-    ZipFile file;
-    if (!OpenForReading(&file, archive.c_str())) return back;
+    ArcFile file;
+    if (!ArcOpenForReading(&file, archive.c_str())) return back;
     ZipDirectory directory;
     std::string detail;
     back.status = ReadZipDirectory(&file, &directory, &detail);
@@ -45,7 +45,7 @@ ReadBack ReadAll(const std::string& archive, const char* password = nullptr) {
             back.results.push_back(result);
         }
     }
-    CloseFile(&file);
+    ArcCloseFile(&file);
     return back;
 }
 
@@ -354,8 +354,8 @@ TEST(ZipCore, ExpansionStopsCleanlyWhenTheDiskIsFull) {
                              "7zz a -tzip -bd -bso0 -mm=Deflate64 deflate64.zip zeros.bin && rm zeros.bin"),
               0);
     for (const char* name : {"deflate.zip", "deflate64.zip"}) {
-        ZipFile file;
-        ASSERT_TRUE(OpenForReading(&file, (folder + name).c_str())) << name;
+        ArcFile file;
+        ASSERT_TRUE(ArcOpenForReading(&file, (folder + name).c_str())) << name;
         ZipDirectory directory;
         std::string detail;
         ASSERT_EQ(ReadZipDirectory(&file, &directory, &detail), ZipStatus::Ok) << name;
@@ -370,7 +370,7 @@ TEST(ZipCore, ExpansionStopsCleanlyWhenTheDiskIsFull) {
         EXPECT_NE(detail.find("disk full"), std::string::npos) << detail;
         EXPECT_LE(sink.taken, 1u << 20) << name;
         EXPECT_LE(sink.calls, 40) << name << ": nothing more is offered after the refusal";
-        CloseFile(&file);
+        ArcCloseFile(&file);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "archivers/zip/zip_password_ids.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 namespace {

@@ -199,8 +199,8 @@ TEST_F(ZipLibrarySafety, WrongPasswordThatPassesTheCheckByteIsAskedAgain) {
     ASSERT_EQ(RunUnixCommand("cd " + ShellQuote(UnixPath(root + "src\\")) + " && zip -q -P right " +
                              ShellQuote(UnixPath(archive)) + " secret.txt"),
               0);
-    ZipFile file;
-    ASSERT_TRUE(OpenForReading(&file, archive.c_str()));
+    ArcFile file;
+    ASSERT_TRUE(ArcOpenForReading(&file, archive.c_str()));
     ZipDirectory directory;
     std::string detail;
     ASSERT_EQ(ReadZipDirectory(&file, &directory, &detail), ZipStatus::Ok);
@@ -211,7 +211,7 @@ TEST_F(ZipLibrarySafety, WrongPasswordThatPassesTheCheckByteIsAskedAgain) {
         std::string candidate = "lucky" + std::to_string(i);
         if (PasswordMatches(&file, dataStart, directory.members[0], candidate.c_str())) lucky = candidate;
     }
-    CloseFile(&file);
+    ArcCloseFile(&file);
     ASSERT_FALSE(lucky.empty());
 
     std::string dest = root + "retry\\";

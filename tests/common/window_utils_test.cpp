@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/window_utils.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/platform.h"
 #include "tests/support/test_paths.h"
 

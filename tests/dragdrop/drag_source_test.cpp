@@ -20,7 +20,7 @@
 #include "dragdrop/drop_files.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/pakelo/pakelo_session.h"
 #include "tests/support/program_runner.h"
@@ -361,7 +361,7 @@ TEST_F(DragOut, ListRowsAreExtractedOnceAtTheFirstRequestAfterTheRelease) {
     BusyState = 1;
     EmptyWork();
     const std::vector<std::string> expected = {work + "docs\\a.txt", work + "b.txt"};
-    DialogWatcher watcher;
+    DialogRobot robot;
 
     bool wide = false;
     ASSERT_TRUE(Request(&paths, &wide)) << "hovering";
@@ -380,7 +380,7 @@ TEST_F(DragOut, ListRowsAreExtractedOnceAtTheFirstRequestAfterTheRelease) {
     ASSERT_TRUE(Request(&paths)) << "asked again";
     EXPECT_EQ(paths, expected);
     EXPECT_EQ(WorkFiles(), std::vector<std::string>{"docs\\a.txt"}) << "not extracted a second time";
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
 
     FORMATETC text = {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     HGLOBAL result = (HGLOBAL)1;
@@ -411,10 +411,10 @@ TEST_F(DragOut, ATreeFolderIsOnePathAndOnlyItsOwnMembersAreExtracted) {
         ASSERT_TRUE(WriteWholeFile(work + "stale.txt", "from an earlier operation")) << c.name;
         BusyState = 2;
         buttonsDown = false;
-        DialogWatcher watcher;
+        DialogRobot robot;
         std::vector<std::string> paths;
         bool delivered = Request(&paths);
-        EXPECT_TRUE(watcher.seen().empty()) << c.name << ": " << watcher.Describe();
+        EXPECT_TRUE(robot.Seen().empty()) << c.name << ": " << robot.Describe();
         if (c.path.empty()) {
             EXPECT_FALSE(delivered) << c.name;
             EXPECT_EQ(BusyState, 2) << c.name;
@@ -445,13 +445,13 @@ TEST_F(DragOut, ADragThatNobodyTakesLeavesTheWorkFolderAndFreesTheWindow) {
     HWND list = GetDlgItem(window, IDC_LIST_VIEW);
     begin.hdr = {list, IDC_LIST_VIEW, LVN_BEGINDRAG};
     begin.iItem = 0;
-    DialogWatcher watcher;
+    DialogRobot robot;
     SendMessageA(window, WM_NOTIFY, IDC_LIST_VIEW, (LPARAM)&begin);
     EXPECT_NE(BusyState, 0) << "free only when the release arrives";
     PumpMessages(50);
     EXPECT_EQ(BusyState, 0);
     EXPECT_TRUE(WorkFiles().empty());
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
 }
 
 }  // namespace

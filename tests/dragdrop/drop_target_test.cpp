@@ -17,7 +17,7 @@
 #include "dragdrop/drop_target.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/message_pump.h"
 #include "tests/support/pakelo/pakelo_session.h"
 #include "tests/support/program_runner.h"
@@ -211,14 +211,14 @@ TEST_F(DropTarget, OnlyFileListsAreTakenAndOnlyWhileTheWindowIsFree) {
     for (const Case& c : cases) {
         IDataObject* data = c.fileList ? FileList({archive}) : CreateTestDataObject({{CF_TEXT, "some text"}});
         BusyState = c.busy;
-        DialogWatcher watcher;
+        DialogRobot robot;
         EXPECT_EQ(Enter(data, MK_LBUTTON, ListPoint()), c.expected) << c.name;
         EXPECT_EQ(Over(MK_LBUTTON, ListPoint()), c.expected) << c.name;
         EXPECT_EQ(Drop(data, 0, ListPoint()), (DWORD)DROPEFFECT_NONE) << c.name << ": no effect goes back to a source";
         EXPECT_EQ(BusyState, c.busy) << c.name;
         BusyState = 0;
         data->Release();
-        EXPECT_TRUE(watcher.seen().empty()) << c.name << ": " << watcher.Describe();
+        EXPECT_TRUE(robot.Seen().empty()) << c.name << ": " << robot.Describe();
         // Only the accepted drop opened the one dropped archive (DropAction 0).
         EXPECT_EQ(CurrentArchive.IsOpen, c.expected == DROPEFFECT_COPY ? 1 : 0) << c.name;
     }
@@ -286,12 +286,13 @@ TEST_F(DropTarget, FilesDroppedOnAHighlightedNodeGoIntoItsFolder) {
     IDataObject* data = FileList({folder + "src\\new.txt"});
     Enter(data, MK_RBUTTON, NodePoint(docs));
     Over(MK_RBUTTON, NodePoint(docs));
-    DialogWatcher watcher([](HWND) { return IDYES; });
+    DialogRobot robot;
+    robot.AnswerEverything([](HWND) { return IDYES; });
     EXPECT_EQ(Drop(data, 0, NodePoint(docs)), (DWORD)DROPEFFECT_NONE);
     data->Release();
     EXPECT_TRUE(menusShown.empty());
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].messageText, "開いている書庫に追加しますか？");
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].text, "開いている書庫に追加しますか？");
     EXPECT_EQ(TreeView_GetDropHilight(Tree()), nullptr);
     EXPECT_EQ(BusyState, 0);
     EXPECT_EQ(Settings.BehaviourSettings.DropAction, 2);
@@ -333,12 +334,12 @@ TEST_F(DropTarget, TheDropMenuDecidesForOneDropByTheKeysOfTheEntry) {
         Settings.BehaviourSettings.DropAction = 0;
         Settings.BehaviourSettings.ExtractPlaceMode = 3;
         IDataObject* data = FileList({archive});
-        DialogWatcher watcher;
+        DialogRobot robot;
         Enter(data, c.enterKeys, ListPoint());
         Over(c.overKeys, ListPoint());
         Drop(data, c.dropKeys, ListPoint());
         data->Release();
-        EXPECT_TRUE(watcher.seen().empty()) << c.name << ": " << watcher.Describe();
+        EXPECT_TRUE(robot.Seen().empty()) << c.name << ": " << robot.Describe();
         EXPECT_EQ(menusShown, c.menu ? std::vector<std::string>{"通常処理"} : std::vector<std::string>{}) << c.name;
         EXPECT_EQ(CurrentArchive.IsOpen, c.opened ? 1 : 0) << c.name;
         EXPECT_EQ(FileExists(extracted.c_str()), c.onDesktop ? 1 : 0) << c.name;
@@ -363,10 +364,10 @@ TEST_F(DropTarget, TheRealDropMenuHandsBackTheChosenItem) {
     // The menu's own loop takes these keys from the thread's queue.
     PostMessageA(window, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageA(window, WM_KEYDOWN, VK_RETURN, 0);
-    DialogWatcher watcher;
+    DialogRobot robot;
     Drop(data, 0, ListPoint());
     data->Release();
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
     EXPECT_EQ(CurrentArchive.IsOpen, 1);
     EXPECT_EQ(std::string(CurrentArchive.ArchivePath), archive);
 }

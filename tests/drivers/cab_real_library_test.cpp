@@ -15,7 +15,7 @@
 #include "settings/archive_detail_sheet.h"
 #include "settings/settings.h"
 #include "tests/drivers/driver_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/property_sheets.h"
 #include "tests/support/test_paths.h"
 
@@ -103,12 +103,13 @@ TEST_F(CabRealLibrary, CompressSendsTheMethodAndVolumeSwitches) {
 
 TEST_F(CabRealLibrary, TestShowsTheReport) {
     std::string shown;
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.AnswerEverything([&](HWND dialog) {
         shown = WindowText(GetDlgItem(dialog, 1219));
         return IDOK;
     });
     DriverTable[FormatCab]->Test(archive_.c_str());
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
     EXPECT_EQ(trace_->Commands("Cab").back(), "-t \"" + archive_ + "\"");
     EXPECT_NE(shown.find("no errors"), std::string::npos) << shown;
 }
@@ -126,7 +127,8 @@ TEST_F(CabRealLibrary, MakeSfxWritesTheProgramIntoTheFolder) {
 TEST_F(CabRealLibrary, DetailSheetChoiceReachesTheCommand) {
     Settings.ArchiveOptions.CabMethod = 0;
     Settings.ArchiveOptions.CabMultiVolume = 0;
-    DialogWatcher watcher([](HWND sheet) {
+    DialogRobot robot;
+    robot.AnswerEverything([](HWND sheet) {
         WhenSheetReady(sheet, [](HWND ready) {
             HWND page = ShowSheetPage(ready, 2);  // The CAB page.
             SendMessageA(GetDlgItem(page, IDC_CAB_LZX), BM_CLICK, 0, 0);
@@ -138,7 +140,7 @@ TEST_F(CabRealLibrary, DetailSheetChoiceReachesTheCommand) {
         return 0;
     });
     ArchiveDetailSheet(nullptr);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
     std::string made = folder_->path() + "chosen.cab";
     EXPECT_EQ(DriverTable[FormatCab]->Compress(made.c_str(), "\"a.txt\" "), 0);
     EXPECT_EQ(trace_->Commands("Cab").back(), "-a -ml[:18] -v:720 \"" + made + "\" \"a.txt\" ");

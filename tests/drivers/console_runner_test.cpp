@@ -9,7 +9,7 @@
 #include "drivers/console_runner.h"
 #include "settings/settings.h"
 #include "tests/drivers/driver_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 TEST(ConsoleQuoting, EachArgumentIsQuotedForTheCRuntimeRules) {
@@ -152,9 +152,9 @@ TEST_F(ConsoleRun, ArgumentsArriveUnchanged) {
     ConsoleArguments arguments;
     StartConsoleArguments(&arguments);
     for (const char* argument : sent) AddConsoleArgument(&arguments, argument);
-    DialogWatcher watcher;
+    DialogRobot robot;
     EXPECT_EQ(ConsoleRunner(nullptr, tool_.c_str(), arguments, "echo_args.exe"), 0);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
     std::vector<std::string> received = Received();
     ASSERT_EQ(received.size(), sizeof sent / sizeof sent[0]);
     for (size_t i = 0; i < received.size(); ++i) EXPECT_EQ(received[i], sent[i]) << "argument " << i;
@@ -168,13 +168,14 @@ TEST_F(ConsoleRun, OutputAndErrorsAreShownWhenShowResultIsOne) {
     StartConsoleArguments(&arguments);
     AddConsoleArgument(&arguments, "one");
     std::string shown;
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.AnswerEverything([&](HWND dialog) {
         shown = WindowText(GetDlgItem(dialog, 1219));
         return IDOK;
     });
     EXPECT_EQ(ConsoleRunner(nullptr, tool_.c_str(), arguments, "echo_args.exe"), 0);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "処理結果");
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "処理結果");
     EXPECT_NE(shown.find("[one]\r\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("echo_args: 1 arguments"), std::string::npos) << shown;
     EXPECT_EQ(GetFileAttributesA((folder_ + "_console_").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -197,21 +198,22 @@ TEST_F(ConsoleRun, ToolFailureStillAnswersSuccess) {
     SetEnvironmentVariableA("ECHO_ARGS_EXIT", "3");
     ConsoleArguments arguments;
     StartConsoleArguments(&arguments);
-    DialogWatcher watcher;
+    DialogRobot robot;
     EXPECT_EQ(ConsoleRunner(nullptr, tool_.c_str(), arguments, "echo_args.exe"), 0);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
 }
 
 TEST_F(ConsoleRun, MissingToolShowsTheMessageWithTheGivenName) {
     ConsoleArguments arguments;
     StartConsoleArguments(&arguments);
     AddConsoleArgument(&arguments, "x");
-    DialogWatcher watcher;
+    DialogRobot robot;
+    robot.AnswerEverything();
     std::string missing = folder_ + "Rar.exe";
     EXPECT_EQ(ConsoleRunner(nullptr, missing.c_str(), arguments, "Rar.exe"), 1);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "超警告");
-    EXPECT_EQ(watcher.seen()[0].messageText.compare(0, 10, "\"Rar.exe\"\n"), 0) << watcher.Describe();
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "超警告");
+    EXPECT_EQ(robot.Seen()[0].text.compare(0, 10, "\"Rar.exe\"\n"), 0) << robot.Describe();
     EXPECT_EQ(GetFileAttributesA((folder_ + "_console_").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -221,9 +223,10 @@ TEST_F(ConsoleRun, CommandTooLongIsRefusedWithoutStarting) {
     std::string huge(ConsoleCommandCapacity - 8, 'x');
     AddConsoleArgument(&arguments, huge.c_str());  // Fits the arguments, not the whole command.
     ASSERT_FALSE(arguments.tooLong);
-    DialogWatcher watcher;
+    DialogRobot robot;
+    robot.AnswerEverything();
     EXPECT_EQ(ConsoleRunner(nullptr, tool_.c_str(), arguments, "echo_args.exe"), 1);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "警告");
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "警告");
     EXPECT_EQ(GetFileAttributesA(record_.c_str()), INVALID_FILE_ATTRIBUTES) << "the tool ran";
 }

@@ -10,7 +10,7 @@
 #include "drivers/driver_classes.h"
 #include "settings/settings.h"
 #include "tests/drivers/driver_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 // Builds the table in a folder holding the given stand-ins; the table is
@@ -170,10 +170,10 @@ TEST_F(DriverTableTest, DetectionByContent) {
         {"really_lzh.zip", FormatLzh}, {"data.lzhx", FormatLzh}, {"cabinet.bin", FormatCab},
         {"unknown.bin", -1}, {"empty.bin", -1},
     };
-    DialogWatcher watcher;
+    DialogRobot robot;
     for (const Row& row : rows)
         EXPECT_EQ(DetectFormatByContent((folder_->path() + row.name).c_str(), 1), row.format) << row.name;
-    EXPECT_TRUE(watcher.seen().empty()) << "absent libraries are skipped silently: " << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << "absent libraries are skipped silently: " << robot.Describe();
 
     // Opening order: the extension says ZIP, ZIP's check refuses, content says LZH.
     std::string lzhAsZip = folder_->path() + "really_lzh.zip";
@@ -187,9 +187,9 @@ TEST_F(DriverTableTest, UnlhaAbsentFromStartLetsContentDetectionGoOn) {
     ASSERT_TRUE(folder_->AddFakeLibrary("unzip32.dll"));
     Build();
     ASSERT_TRUE(folder_->AddFile("zipped.lzh", "FAKE UnZip\n"));
-    DialogWatcher watcher;
+    DialogRobot robot;
     std::string path = folder_->path() + "zipped.lzh";
     EXPECT_EQ(DriverTable[FormatLzh]->Check(path.c_str(), 1), 0);
     EXPECT_EQ(DetectFormatByContent(path.c_str(), 1), FormatZip);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
 }

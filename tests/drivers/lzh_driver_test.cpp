@@ -16,7 +16,7 @@
 #include "drivers/library_call.h"
 #include "settings/settings.h"
 #include "tests/drivers/driver_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 static const char Sentence[] = "が起動中に移動または削除された可能性があるので処理できません";
@@ -104,14 +104,15 @@ TEST_F(LzhDriverTest, CommandStrings) {
 TEST_F(LzhDriverTest, TestReportIsShownEvenWhenShowResultIsZero) {
     ScopedEnvironment output("FAKE_ARCHIVER_OUTPUT", "tested\nok\n");
     std::string shown;
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.AnswerEverything([&](HWND dialog) {
         shown = WindowText(GetDlgItem(dialog, 1219));
         return IDOK;
     });
     driver_->Test(archive_.c_str());
     EXPECT_EQ(LastCommand(), "t " + Quoted(archive_));
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "処理結果");
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "処理結果");
     EXPECT_EQ(shown, "tested\r\nok\r\n");
 }
 
@@ -119,13 +120,14 @@ TEST_F(LzhDriverTest, OtherReportsFollowShowResult) {
     ScopedEnvironment output("FAKE_ARCHIVER_OUTPUT", "done\n");
     for (int showResult = 0; showResult <= 1; ++showResult) {
         Settings.BehaviourSettings.ShowResult = (uint8_t)showResult;
-        DialogWatcher watcher;
+        DialogRobot robot;
+        robot.AnswerEverything();
         EXPECT_EQ(driver_->Extract(archive_.c_str(), destination_.c_str(), "*.*"), 0);
         EXPECT_EQ(driver_->Compress(archive_.c_str(), "*.*"), 0);
         EXPECT_EQ(driver_->MakeSfx(archive_.c_str(), destination_.c_str()), 0);
         driver_->DeleteMembers(archive_.c_str(), "\"a.txt\" ");
-        EXPECT_EQ(watcher.seen().size(), showResult ? 4u : 0u) << "ShowResult " << showResult << ": "
-                                                              << watcher.Describe();
+        EXPECT_EQ(robot.Seen().size(), showResult ? 4u : 0u) << "ShowResult " << showResult << ": "
+                                                              << robot.Describe();
     }
 }
 
@@ -135,22 +137,23 @@ TEST_F(LzhDriverTest, LibraryResultIsReturnedUnchangedAndAFailureIsNeverSilent) 
     ScopedEnvironment output("FAKE_ARCHIVER_OUTPUT", "a.txt: the data is damaged, not extracted.\n");
     {
         ScopedEnvironment result("FAKE_ARCHIVER_RESULT", "32773");
-        DialogWatcher watcher([](HWND) { return IDOK; });
+        DialogRobot robot;
+        robot.AnswerEverything([](HWND) { return IDOK; });
         EXPECT_EQ(driver_->Extract(archive_.c_str(), destination_.c_str(), "*.*"), 32773);
         EXPECT_EQ(driver_->Compress(archive_.c_str(), "*.*"), 32773);
         EXPECT_EQ(driver_->MakeSfx(archive_.c_str(), destination_.c_str()), 32773);
-        ASSERT_EQ(watcher.seen().size(), 3u) << watcher.Describe();
-        for (const SeenDialog& seen : watcher.seen()) {
+        ASSERT_EQ(robot.Seen().size(), 3u) << robot.Describe();
+        for (const RobotDialog& seen : robot.Seen()) {
             EXPECT_EQ(seen.caption, "警告");
-            EXPECT_NE(seen.messageText.find("0x8005"), std::string::npos) << seen.messageText;
-            EXPECT_NE(seen.messageText.find("a.txt: the data is damaged, not extracted."), std::string::npos)
-                << seen.messageText;
+            EXPECT_NE(seen.text.find("0x8005"), std::string::npos) << seen.text;
+            EXPECT_NE(seen.text.find("a.txt: the data is damaged, not extracted."), std::string::npos)
+                << seen.text;
         }
     }
     ScopedEnvironment cancelled("FAKE_ARCHIVER_RESULT", std::to_string(LibraryAnswerCancelled));
-    DialogWatcher watcher;
+    DialogRobot robot;
     EXPECT_EQ(driver_->Extract(archive_.c_str(), destination_.c_str(), "*.*"), LibraryAnswerCancelled);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
 }
 
 TEST_F(LzhDriverTest, CheckAndList) {
@@ -191,22 +194,24 @@ TEST_F(LzhDriverTest, ListingStopsAtTheEntryTable) {
     ASSERT_TRUE(WriteWholeFile(endless, "FAKE Unlha 1 endless\n"));
     std::vector<ArchiveEntry> entries(EntryTableCapacity + 1);
     memset(&entries[EntryTableCapacity], 0x55, sizeof(ArchiveEntry));
-    DialogWatcher watcher;
+    DialogRobot robot;
+    robot.AnswerEverything();
     EXPECT_EQ(driver_->List(endless.c_str(), entries.data()), EntryTableCapacity);
     const unsigned char* guard = (const unsigned char*)&entries[EntryTableCapacity];
     for (size_t i = 0; i < sizeof(ArchiveEntry); ++i) ASSERT_EQ(guard[i], 0x55) << "byte " << i << " past the table";
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "お知らせ");
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "お知らせ");
 }
 
 TEST_F(LzhDriverTest, CommandTooLongIsRefusedNotCut) {
     std::string list;
     while (list.size() < CommandBufferSize) list += "\"member_with_a_long_name.txt\" ";
-    DialogWatcher watcher;
+    DialogRobot robot;
+    robot.AnswerEverything();
     EXPECT_EQ(driver_->Extract(archive_.c_str(), destination_.c_str(), list.c_str()), 1);
     EXPECT_TRUE(trace_->Calls("Unlha").empty()) << "a cut command reached the library";
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "警告");
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "警告");
 
     // The longest command that fits goes through whole.
     std::string prefix = "e -a1 -jyc -x1 " + Quoted(archive_) + " " + Quoted(destination_) + " ";
@@ -217,10 +222,11 @@ TEST_F(LzhDriverTest, CommandTooLongIsRefusedNotCut) {
 
 TEST_F(LzhDriverTest, QuoteInsidePathIsRefused) {
     std::string crafted = archive_ + "\" -x \"C:\\other";
-    DialogWatcher watcher;
+    DialogRobot robot;
+    robot.AnswerEverything();
     EXPECT_EQ(driver_->Extract(crafted.c_str(), destination_.c_str(), "*.*"), 1);
     EXPECT_TRUE(trace_->Calls("Unlha").empty());
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
 }
 
 TEST_F(LzhDriverTest, LibraryRemovedWhileRunning) {
@@ -237,11 +243,12 @@ TEST_F(LzhDriverTest, LibraryRemovedWhileRunning) {
         {"delete", [&] { driver_->DeleteMembers(archive_.c_str(), "*.*"); return 0; }, 0},
     };
     for (const Row& row : rows) {
-        DialogWatcher watcher;
+        DialogRobot robot;
+        robot.AnswerEverything();
         EXPECT_EQ(row.call(), row.result) << row.label;
-        ASSERT_EQ(watcher.seen().size(), 1u) << row.label << ": " << watcher.Describe();
-        EXPECT_EQ(watcher.seen()[0].caption, "超警告") << row.label;
-        EXPECT_EQ(watcher.seen()[0].messageText, expected) << row.label;
+        ASSERT_EQ(robot.Seen().size(), 1u) << row.label << ": " << robot.Describe();
+        EXPECT_EQ(robot.Seen()[0].caption, "超警告") << row.label;
+        EXPECT_EQ(robot.Seen()[0].text, expected) << row.label;
     }
 }
 
@@ -251,14 +258,15 @@ TEST_F(LzhDriverTest, LibraryAbsentFromTheStart) {
     EXPECT_FALSE(ComponentPresent(ComponentUnlha32));
     EXPECT_STREQ(ComponentVersionText(ComponentUnlha32), "----");
     {
-        DialogWatcher watcher;
+        DialogRobot robot;
         EXPECT_EQ(absent.Check(archive_.c_str(), 1), 0);
-        EXPECT_TRUE(watcher.seen().empty()) << "check of a library absent from the start: " << watcher.Describe();
+        EXPECT_TRUE(robot.Seen().empty()) << "check of a library absent from the start: " << robot.Describe();
     }
-    DialogWatcher watcher;
+    DialogRobot robot;
+    robot.AnswerEverything();
     EXPECT_EQ(absent.Extract(archive_.c_str(), destination_.c_str(), "*.*"), 1);
     ArchiveEntry entry;
     EXPECT_EQ(absent.List(archive_.c_str(), &entry), -1);
-    ASSERT_EQ(watcher.seen().size(), 2u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[1].messageText, std::string("\"unlha32.dll\"\n") + Sentence);
+    ASSERT_EQ(robot.Seen().size(), 2u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[1].text, std::string("\"unlha32.dll\"\n") + Sentence);
 }

@@ -11,7 +11,7 @@
 #include "drivers/component_status.h"
 #include "settings/settings.h"
 #include "tests/drivers/driver_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 class LzhRealLibrary : public ::testing::Test {
@@ -67,14 +67,14 @@ TEST_F(LzhRealLibrary, ZipNamedLzhOpensByContent) {
     ASSERT_TRUE(CopyFileA(archive_.c_str(), disguised.c_str(), FALSE));
     int byExtension = DetectFormatByExtension(disguised.c_str());
     ASSERT_EQ(byExtension, FormatZip);
-    DialogWatcher watcher;
+    DialogRobot robot;
     EXPECT_EQ(DriverTable[FormatZip]->Check(disguised.c_str(), 1), 0);
     EXPECT_EQ(DetectFormatByContent(disguised.c_str(), 1), FormatLzh);
     std::string lzhx = folder_->path() + "data.lzhx";
     ASSERT_TRUE(CopyFileA(archive_.c_str(), lzhx.c_str(), FALSE));
     EXPECT_EQ(DetectFormatByExtension(lzhx.c_str()), -1);
     EXPECT_EQ(DetectFormatByContent(lzhx.c_str(), 1), FormatLzh);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
 }
 
 TEST_F(LzhRealLibrary, EmptyArchiveListsAsZero) {
@@ -100,13 +100,14 @@ TEST_F(LzhRealLibrary, ExtractAllSendsTheExactCommand) {
 
 TEST_F(LzhRealLibrary, TestShowsTheReport) {
     std::string shown;
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.AnswerEverything([&](HWND dialog) {
         shown = WindowText(GetDlgItem(dialog, 1219));
         return IDOK;
     });
     DriverTable[FormatLzh]->Test(archive_.c_str());
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "処理結果");
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "処理結果");
     EXPECT_EQ(trace_->Commands("Unlha").back(), "t \"" + archive_ + "\"");
     EXPECT_FALSE(shown.empty());
     for (size_t i = 0; i < shown.size(); ++i) {
@@ -118,9 +119,10 @@ TEST_F(LzhRealLibrary, TestShowsTheReport) {
 
 TEST_F(LzhRealLibrary, RemovedWhileRunningIsNamedByCheck) {
     ASSERT_TRUE(folder_->Remove("unlha32.dll"));
-    DialogWatcher watcher;
+    DialogRobot robot;
+    robot.AnswerEverything();
     EXPECT_EQ(DriverTable[FormatLzh]->Check(archive_.c_str(), 1), 0);
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "超警告");
-    EXPECT_EQ(watcher.seen()[0].messageText.compare(0, 14, "\"unlha32.dll\"\n"), 0) << watcher.Describe();
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "超警告");
+    EXPECT_EQ(robot.Seen()[0].text.compare(0, 14, "\"unlha32.dll\"\n"), 0) << robot.Describe();
 }

@@ -11,7 +11,7 @@
 #include "drivers/driver_classes.h"
 #include "settings/settings.h"
 #include "tests/drivers/driver_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 struct ReadingDriver {
@@ -84,13 +84,14 @@ TEST_F(ReadingDrivers, MissingLibraryIsNamedByEachDriver) {
     for (const ReadingDriver& row : Drivers) {
         std::string archive = Archive(row.prefix, "");
         ASSERT_TRUE(folder_->Remove(row.library)) << row.library;
-        DialogWatcher watcher;
+        DialogRobot robot;
+        robot.AnswerEverything();
         EXPECT_EQ(DriverTable[row.format]->Extract(archive.c_str(), "C:\\", "*.*"), 1) << row.library;
-        ASSERT_EQ(watcher.seen().size(), 1u) << row.library << ": " << watcher.Describe();
-        EXPECT_EQ(watcher.seen()[0].messageText.compare(0, strlen(row.library) + 3,
+        ASSERT_EQ(robot.Seen().size(), 1u) << row.library << ": " << robot.Describe();
+        EXPECT_EQ(robot.Seen()[0].text.compare(0, strlen(row.library) + 3,
                                                         std::string("\"") + row.library + "\"\n"),
                   0)
-            << row.library << ": " << watcher.Describe();
+            << row.library << ": " << robot.Describe();
     }
 }
 

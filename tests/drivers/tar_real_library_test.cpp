@@ -12,7 +12,7 @@
 #include "drivers/component_status.h"
 #include "settings/settings.h"
 #include "tests/drivers/driver_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(TarRealLibrary, NewArchiveIsGzipAndReopensByItsTarName) {
     ASSERT_TRUE(ComponentPresent(ComponentTar32));
-    DialogWatcher watcher;
+    DialogRobot robot;
     std::string archive = CompressSample("new.tar");
     std::vector<std::string> commands = trace_->Commands("Tar");
     ASSERT_EQ(commands.size(), 1u);
@@ -82,7 +82,7 @@ TEST_F(TarRealLibrary, NewArchiveIsGzipAndReopensByItsTarName) {
     EXPECT_EQ(Slashes(entries[1].fileName), "sub/");
     EXPECT_EQ(Slashes(entries[2].fileName), "sub/b.txt");
     EXPECT_EQ(entries[2].uncompressedSize, 13u);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
 }
 
 TEST_F(TarRealLibrary, ExtractSendsTheExactCommands) {
@@ -119,7 +119,7 @@ TEST_F(TarRealLibrary, GzipTarOfAnyOtherNameIsFoundByContent) {
     ASSERT_EQ(RunUnixCommand("cd '" + UnixPath(source_) + "' && tar -czf '" + UnixPath(made) + "' a.txt sub"), 0);
     std::string lzhNamed = folder_->path() + "really_tar.lzh";
     ASSERT_TRUE(CopyFileA(made.c_str(), lzhNamed.c_str(), FALSE));
-    DialogWatcher watcher;
+    DialogRobot robot;
     EXPECT_EQ(DetectFormatByExtension(made.c_str()), -1);
     EXPECT_EQ(DetectFormatByContent(made.c_str(), 1), FormatTar);
     EXPECT_EQ(DetectFormatByExtension(lzhNamed.c_str()), FormatLzh);
@@ -127,7 +127,7 @@ TEST_F(TarRealLibrary, GzipTarOfAnyOtherNameIsFoundByContent) {
     EXPECT_EQ(DetectFormatByContent(lzhNamed.c_str(), 1), FormatTar);
     std::vector<ArchiveEntry> entries(4);
     EXPECT_EQ(DriverTable[FormatTar]->List(made.c_str(), entries.data()), 3);
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
 }
 
 TEST_F(TarRealLibrary, TestShowsTheVerdictOfAFullCheck) {
@@ -151,13 +151,14 @@ TEST_F(TarRealLibrary, TestShowsTheVerdictOfAFullCheck) {
         if (c.removeLibrary) {
             ASSERT_TRUE(folder_->Remove("tar32.dll"));
         }
-        DialogWatcher watcher;
+        DialogRobot robot;
+        robot.AnswerEverything();
         DriverTable[FormatTar]->Test(c.archive.c_str());
-        ASSERT_EQ(watcher.seen().size(), c.texts.size()) << c.name << ": " << watcher.Describe();
+        ASSERT_EQ(robot.Seen().size(), c.texts.size()) << c.name << ": " << robot.Describe();
         for (size_t i = 0; i < c.texts.size(); ++i)
-            EXPECT_EQ(watcher.seen()[i].messageText.compare(0, c.texts[i].size(), c.texts[i]), 0)
-                << c.name << ": " << watcher.Describe();
-        EXPECT_EQ(watcher.seen().back().caption, "検査結果") << c.name;
+            EXPECT_EQ(robot.Seen()[i].text.compare(0, c.texts[i].size(), c.texts[i]), 0)
+                << c.name << ": " << robot.Describe();
+        EXPECT_EQ(robot.Seen().back().caption, "検査結果") << c.name;
         if (!c.removeLibrary) {
             EXPECT_EQ(trace_->Calls("TarCheckArchive").back(), "TarCheckArchive\t" + c.archive + "\t2") << c.name;
         }
@@ -170,11 +171,11 @@ TEST_F(TarRealLibrary, MakeSfxRefusesAndDeleteDoesNothing) {
     std::string before;
     ASSERT_TRUE(ReadWholeFile(archive, &before));
     size_t calls = trace_->Lines().size();
-    DialogWatcher watcher;
+    DialogRobot robot;
     EXPECT_EQ(DriverTable[FormatTar]->MakeSfx(archive.c_str(), folder_->path().c_str()), 1);
     DriverTable[FormatTar]->DeleteMembers(archive.c_str(), "\"a.txt\" ");
     EXPECT_EQ(trace_->Lines().size(), calls) << "no library call";
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
     std::string after;
     ASSERT_TRUE(ReadWholeFile(archive, &after));
     EXPECT_TRUE(after == before);

@@ -7,7 +7,7 @@
 #include "drivers/component_status.h"
 #include "drivers/driver_messages.h"
 #include "drivers/result_text.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 TEST(VersionText, ArchiverFormPutsThePointAfterTheFirstDigit) {
@@ -75,27 +75,29 @@ TEST(MissingComponent, LongNamesAreCutBeforeTheClosingQuote) {
 }
 
 TEST(MissingComponent, MessageBoxHasTheSeriousWarningCaption) {
-    DialogWatcher watcher;
+    DialogRobot robot;
+    robot.AnswerEverything();
     ReportMissingComponent(nullptr, "Rar.exe(or Default.sfx)");
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "超警告");
-    EXPECT_EQ(watcher.seen()[0].messageText, std::string("\"Rar.exe(or Default.sfx)\"\n") + Sentence);
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "超警告");
+    EXPECT_EQ(robot.Seen()[0].text, std::string("\"Rar.exe(or Default.sfx)\"\n") + Sentence);
 }
 
 TEST(DriverMessages, TestVerdictAndUnsupportedTests) {
-    DialogWatcher watcher;
+    DialogRobot robot;
+    robot.AnswerEverything();
     ShowTestVerdict(nullptr, 1);
     ShowTestVerdict(nullptr, 0);
     ShowTestNotSupported(nullptr);
     ShowAceTestNotSupported(nullptr);
-    ASSERT_EQ(watcher.seen().size(), 4u) << watcher.Describe();
+    ASSERT_EQ(robot.Seen().size(), 4u) << robot.Describe();
     struct Row { const char* caption; const char* text; } rows[] = {
         {"検査結果", "書庫は正常です"}, {"検査結果", "書庫は異常です"},
         {"お知らせ", "現在未対応です"}, {"検査結果", "ACE書庫の検査は未対応です"},
     };
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(watcher.seen()[i].caption, rows[i].caption) << "box " << i;
-        EXPECT_EQ(watcher.seen()[i].messageText, rows[i].text) << "box " << i;
+        EXPECT_EQ(robot.Seen()[i].caption, rows[i].caption) << "box " << i;
+        EXPECT_EQ(robot.Seen()[i].text, rows[i].text) << "box " << i;
     }
 }
 
@@ -166,24 +168,25 @@ TEST(CaptureFile, LargerThanTheBufferIsCutAfterAWholeCharacter) {
 
 TEST(CaptureFile, UnopenableFileShowsNothing) {
     std::string folder = MakeScratchFolder("capture_missing");
-    DialogWatcher watcher;
+    DialogRobot robot;
     char text[256] = "untouched";
     ShowResultText(nullptr, text, sizeof text, (folder + "no_such_file").c_str());
-    EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+    EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
 }
 
 TEST(CaptureFile, ShownWithCrLfInTheResultDialog) {
     std::string folder = MakeScratchFolder("capture_shown");
     ASSERT_TRUE(WriteWholeFile(folder + "_console_", "a\nb\n"));
     std::string edited;
-    DialogWatcher watcher([&](HWND dialog) {
+    DialogRobot robot;
+    robot.AnswerEverything([&](HWND dialog) {
         edited = WindowText(GetDlgItem(dialog, 1219));
         return IDOK;
     });
     char text[65536];
     ShowResultText(nullptr, text, sizeof text, (folder + "_console_").c_str());
-    ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-    EXPECT_EQ(watcher.seen()[0].caption, "処理結果");
+    ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[0].caption, "処理結果");
     EXPECT_EQ(edited, "a\r\nb\r\n");
 }
 

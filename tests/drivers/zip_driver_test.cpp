@@ -12,7 +12,7 @@
 #include "drivers/component_status.h"
 #include "settings/settings.h"
 #include "tests/drivers/driver_fixture.h"
-#include "tests/support/dialog_watcher.h"
+#include "tests/support/dialog_robot.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -43,7 +43,7 @@ int RunProgram(const std::string& commandLine) {
 
 // Fills the ZIP libraries' password dialog (both edits) and presses OK;
 // message boxes are closed with OK.
-DialogWatcher::Handler PasswordAnswer(const std::string& password, int* asked) {
+DialogHandler PasswordAnswer(const std::string& password, int* asked) {
     return [password, asked](HWND dialog) {
         HWND edit = GetDlgItem(dialog, 1002);
         if (!edit) return IDOK;
@@ -130,8 +130,11 @@ TEST_F(ZipDriverTest, CompressSendsLevelAndEncryptionSwitches) {
         size_t before = trace_->Commands("Zip").size();
         int asked = 0;
         {
-            DialogWatcher watcher(PasswordAnswer(password, &asked));
-            EXPECT_EQ(driver_->Compress(archive.c_str(), members.c_str()), 0) << c.name << watcher.Describe();
+            DialogRobot robot;
+            robot.AnswerEverything(PasswordAnswer(password, &asked));
+            EXPECT_EQ(driver_->Compress(archive.c_str(), members.c_str()), 0) << c.name << robot.Describe();
+            EXPECT_EQ(robot.Seen().size(), c.encrypt ? 1u : 0u) << c.name << ": only the password is asked, "
+                                                                << robot.Describe();
         }
         std::vector<std::string> commands = trace_->Commands("Zip");
         ASSERT_EQ(commands.size(), before + 1) << c.name;
@@ -218,12 +221,13 @@ TEST_F(ZipDriverTest, ReferenceArchivesListTestAndExtract) {
         EXPECT_TRUE(sawA && sawB) << c.name << ": " << count << " entries";
 
         std::string report;
-        DialogWatcher watcher([&](HWND dialog) {
+        DialogRobot robot;
+        robot.AnswerEverything([&](HWND dialog) {
             report = WindowText(GetDlgItem(dialog, 1219));
             return IDOK;
         });
         driver_->Test(archive.c_str());
-        ASSERT_EQ(watcher.seen().size(), 1u) << c.name << watcher.Describe();
+        ASSERT_EQ(robot.Seen().size(), 1u) << c.name << robot.Describe();
         EXPECT_EQ(trace_->Commands("UnZip").back(), "-t \"" + archive + "\"") << c.name;
         EXPECT_NE(report.find("a.txt"), std::string::npos) << c.name << ": " << report;
         EXPECT_NE(report.find("No errors detected"), std::string::npos) << c.name << ": " << report;
@@ -261,7 +265,8 @@ TEST_F(ZipDriverTest, HostileMemberNamesStayInsideTheDestination) {
     CreateDirectoryA(destination.c_str(), nullptr);
     for (int ignoreFolders : {0, 1}) {
         Settings.BehaviourSettings.IgnoreFolders = ignoreFolders;
-        DialogWatcher watcher;
+        DialogRobot robot;
+        robot.Answer(IDOK, "警告");  // The library's warning about the names it cut down.
         driver_->Extract(hostile.c_str(), destination.c_str(), "*.*");
         std::string row = ignoreFolders ? "without folders" : "with folders";
         for (const std::string& outside :
@@ -280,9 +285,9 @@ TEST_F(ZipDriverTest, SelfExtractingProgramLandsInTheDestination) {
     ASSERT_TRUE(WriteWholeFile(destination + "b.exe", "an older file of the same name"));
     Settings.BehaviourSettings.ShowResult = 0;
     {
-        DialogWatcher watcher;
+        DialogRobot robot;
         EXPECT_EQ(driver_->MakeSfx(archive_.c_str(), destination.c_str()), 0);
-        EXPECT_TRUE(watcher.seen().empty()) << watcher.Describe();
+        EXPECT_TRUE(robot.Seen().empty()) << robot.Describe();
     }
     std::vector<std::string> commands = trace_->Commands("Zip");
     ASSERT_EQ(commands.size(), 1u);
@@ -322,8 +327,8 @@ TEST_F(ZipDriverTest, SelfExtractingWorkCopyNames) {
     for (const Case& c : cases) {
         std::string archive = folder_->path() + c.archiveName;
         ASSERT_TRUE(CopyFileA(archive_.c_str(), archive.c_str(), FALSE)) << c.name;
-        DialogWatcher watcher;
-        EXPECT_EQ(driver_->MakeSfx(archive.c_str(), destination.c_str()), 0) << c.name << watcher.Describe();
+        DialogRobot robot;
+        EXPECT_EQ(driver_->MakeSfx(archive.c_str(), destination.c_str()), 0) << c.name << robot.Describe();
         EXPECT_EQ(trace_->Commands("Zip").back(), "--sfx \"" + WorkFolder() + "\\" + c.workCopy + "\"") << c.name;
         EXPECT_TRUE(FileThere(destination + c.program)) << c.name;
         EXPECT_FALSE(FileThere(WorkFolder())) << c.name;
@@ -337,21 +342,22 @@ TEST_F(ZipDriverTest, SelfExtractingFailuresLeaveNoWorkFolder) {
     ASSERT_TRUE(WriteWholeFile(notZip, "this is not a ZIP archive at all, only text"));
 
     {  // The archive cannot be copied to the work folder.
-        DialogWatcher watcher;
+        DialogRobot robot;
+        robot.AnswerEverything();
         EXPECT_EQ(driver_->MakeSfx((folder_->path() + "missing.zip").c_str(), destination.c_str()), 1);
-        ASSERT_EQ(watcher.seen().size(), 1u) << watcher.Describe();
-        EXPECT_EQ(watcher.seen()[0].caption, "警告");
-        EXPECT_EQ(watcher.seen()[0].messageText, "自己解凍書庫作成失敗!!\n作業ファイルの作成失敗");
+        ASSERT_EQ(robot.Seen().size(), 1u) << robot.Describe();
+        EXPECT_EQ(robot.Seen()[0].caption, "警告");
+        EXPECT_EQ(robot.Seen()[0].text, "自己解凍書庫作成失敗!!\n作業ファイルの作成失敗");
         EXPECT_FALSE(FileThere(WorkFolder())) << "work copy failed";
     }
     {  // The library refuses the archive.
-        DialogWatcher watcher;
+        DialogRobot robot;
         EXPECT_NE(driver_->MakeSfx(notZip.c_str(), destination.c_str()), 0);
         EXPECT_FALSE(FileThere(destination + "broken.exe"));
         EXPECT_FALSE(FileThere(WorkFolder())) << "library failed";
     }
     {  // The destination folder does not exist: the program cannot be copied there.
-        DialogWatcher watcher;
+        DialogRobot robot;
         EXPECT_EQ(driver_->MakeSfx(archive_.c_str(), (folder_->path() + "nowhere\\").c_str()), 1);
         EXPECT_FALSE(FileThere(WorkFolder())) << "copy to the destination failed";
     }
@@ -359,21 +365,22 @@ TEST_F(ZipDriverTest, SelfExtractingFailuresLeaveNoWorkFolder) {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     ASSERT_TRUE(WriteWholeFile(WorkFolder() + "\\leftover.txt", "old"));
     {
-        DialogWatcher watcher;
-        EXPECT_EQ(driver_->MakeSfx(archive_.c_str(), destination.c_str()), 0) << watcher.Describe();
+        DialogRobot robot;
+        EXPECT_EQ(driver_->MakeSfx(archive_.c_str(), destination.c_str()), 0) << robot.Describe();
         EXPECT_FALSE(FileThere(WorkFolder())) << "reused work folder";
     }
     // Zip32j.dll removed while the program runs: named, nothing created.
     ASSERT_TRUE(folder_->Remove("Zip32j.dll"));
     for (int operation = 0; operation < 2; ++operation) {
-        DialogWatcher watcher;
+        DialogRobot robot;
+        robot.AnswerEverything();
         int32_t result = operation == 0 ? driver_->MakeSfx(archive_.c_str(), destination.c_str())
                                         : driver_->Compress((folder_->path() + "new.zip").c_str(), "*.*");
         const char* row = operation == 0 ? "MakeSfx" : "Compress";
         EXPECT_EQ(result, 1) << row;
-        ASSERT_EQ(watcher.seen().size(), 1u) << row << watcher.Describe();
-        EXPECT_EQ(watcher.seen()[0].caption, "超警告") << row;
-        EXPECT_EQ(watcher.seen()[0].messageText.compare(0, 13, "\"Zip32j.dll\"\n"), 0) << row << watcher.Describe();
+        ASSERT_EQ(robot.Seen().size(), 1u) << row << robot.Describe();
+        EXPECT_EQ(robot.Seen()[0].caption, "超警告") << row;
+        EXPECT_EQ(robot.Seen()[0].text.compare(0, 13, "\"Zip32j.dll\"\n"), 0) << row << robot.Describe();
         EXPECT_FALSE(FileThere(WorkFolder())) << row;
     }
 }

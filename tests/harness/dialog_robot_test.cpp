@@ -1,5 +1,6 @@
 // The dialog robot itself: scripted answers in order, handlers for custom
-// dialogs, and failures for dialogs nobody scripted (which are closed).
+// dialogs, the answer-everything mode, nesting, and failures for dialogs nobody
+// scripted or looked at (which are closed).
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 #include <windows.h>
@@ -152,4 +153,109 @@ TEST(DialogRobot, UnusedStepsFailWhenTheRobotEnds) {
             robot.Answer(IDOK, "旅立ち");
         },
         "no dialog came for the scripted step with caption \"旅立ち\"");
+}
+
+TEST(DialogRobot, AnswerEverythingTakesWhatTheScriptDoesNot) {
+    DialogRobot robot;
+    robot.Answer(IDNO, "質問");
+    robot.AnswerEverything(IDYES);
+    EXPECT_EQ(MessageBoxA(nullptr, "一つ目", "質問", MB_YESNO), IDNO) << "the scripted step comes first";
+    EXPECT_EQ(MessageBoxA(nullptr, "二つ目", "質問", MB_YESNO), IDYES);
+    EXPECT_EQ(MessageBoxA(nullptr, "三つ目", "別件", MB_YESNO), IDYES);
+    ASSERT_EQ(robot.Seen().size(), 3u) << robot.Describe();
+    EXPECT_EQ(robot.Seen()[2].caption, "別件");
+    EXPECT_EQ(robot.Seen()[2].answer, IDYES);
+
+    int handled = 0;
+    robot.AnswerEverything([&](HWND dialog) {
+        ++handled;
+        return MessageBoxText(dialog) == "取消" ? IDCANCEL : IDOK;
+    });
+    EXPECT_EQ(MessageBoxA(nullptr, "取消", "確認", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBoxA(nullptr, "了解", "確認", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(handled, 2);
+    EXPECT_EQ(robot.Seen().size(), 5u);
+}
+
+// The fault the mode guards against: an error box answered with OK while the
+// test looks only at its own results.
+TEST(DialogRobot, AnsweredDialogsNobodyLookedAtFailWhenTheRobotEnds) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            DialogRobot robot;
+            robot.AnswerEverything();
+            MessageBoxA(nullptr, "失敗しました", "超警告", MB_OK);
+        },
+        "never looked at by the test: caption \"超警告\", text \"失敗しました\"");
+    // Only what came after the last look counts.
+    EXPECT_NONFATAL_FAILURE(
+        {
+            DialogRobot robot;
+            robot.AnswerEverything();
+            MessageBoxA(nullptr, "一つ目", "報告", MB_OK);
+            EXPECT_EQ(robot.Seen().size(), 1u);
+            MessageBoxA(nullptr, "二つ目", "警告", MB_OK);
+        },
+        "caption \"警告\", text \"二つ目\"");
+    {
+        DialogRobot robot;
+        robot.AnswerEverything();
+        MessageBoxA(nullptr, "見た", "報告", MB_OK);
+        EXPECT_EQ(robot.Seen().size(), 1u);
+    }
+}
+
+TEST(DialogRobot, InnerRobotGivesTheDialogsBackToTheOuterOne) {
+    DialogRobot outer;
+    outer.AnswerEverything(IDNO);
+    {
+        DialogRobot inner;
+        inner.Answer(IDYES, "内側");
+        EXPECT_EQ(MessageBoxA(nullptr, "内", "内側", MB_YESNO), IDYES);
+        EXPECT_EQ(inner.Seen().size(), 1u);
+    }
+    EXPECT_EQ(MessageBoxA(nullptr, "外", "外側", MB_YESNO), IDNO);
+    ASSERT_EQ(outer.Seen().size(), 1u) << "the inner robot's dialog is its own: " << outer.Describe();
+    EXPECT_EQ(outer.Seen()[0].caption, "外側");
+}
+
+namespace {
+
+const char OtherCaption[] = "別のスレッド";
+
+// Shows a message box on its own thread until the test closes it.
+DWORD WINAPI ShowOtherBox(void*) {
+    MessageBoxA(nullptr, "よそ者", OtherCaption, MB_OK);
+    return 0;
+}
+
+}  // namespace
+
+// A thread's CBT hook also sees the activation of another program's dialog
+// when closing a message box lets Wine hand the activation on; only dialogs of
+// the calling thread count as its own.
+TEST(DialogRobot, OwnDialogsAreTheCallingThreadsDialogs) {
+    HANDLE other = CreateThread(nullptr, 0, ShowOtherBox, nullptr, 0, nullptr);
+    ASSERT_TRUE(other);
+    HWND otherBox = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (otherBox = FindWindowA("#32770", OtherCaption)) != nullptr; }, 10000));
+    EXPECT_FALSE(IsOwnDialog(otherBox)) << "another thread's message box";
+
+    bool ownBox = false;
+    {
+        DialogRobot robot;
+        robot.Handle([&](HWND dialog) {
+            ownBox = IsOwnDialog(dialog);
+            return IDOK;
+        });
+        EXPECT_EQ(MessageBoxA(nullptr, "ここの", "このスレッド", MB_OK), IDOK);
+    }
+    EXPECT_TRUE(ownBox) << "this thread's message box";
+    HWND plain = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(IsOwnDialog(plain)) << "this thread's window of another class";
+    DestroyWindow(plain);
+
+    PostMessageA(otherBox, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(WaitForSingleObject(other, 10000), WAIT_OBJECT_0);
+    CloseHandle(other);
 }

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <set>
-
-#include "tests/support/dialog_watcher.h"
 
 static DialogRobot* ActiveRobot = nullptr;
 static HHOOK CbtHook = nullptr;
@@ -13,18 +12,27 @@ static HHOOK CbtHook = nullptr;
 // closes, say) is left alone.
 static std::set<HWND> AnsweredDialogs;
 
-std::string DialogCaption(HWND dialog) {
-    char text[1024] = {};
-    GetWindowTextA(dialog, text, sizeof text);
+std::string WindowText(HWND window) {
+    int length = GetWindowTextLengthA(window);
+    if (length <= 0) return "";
+    std::string text(length + 1, '\0');
+    int got = GetWindowTextA(window, &text[0], length + 1);
+    text.resize(got > 0 ? got : 0);
     return text;
 }
 
+std::string DialogCaption(HWND dialog) { return WindowText(dialog); }
+
 std::string MessageBoxText(HWND dialog) {
     HWND control = GetDlgItem(dialog, 0xFFFF);
-    if (!control) return "";
-    char text[4096] = {};
-    GetWindowTextA(control, text, sizeof text);
-    return text;
+    return control ? WindowText(control) : "";
+}
+
+bool IsOwnDialog(HWND window) {
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return false;
+    char className[32] = "";
+    GetClassNameA(window, className, sizeof className);
+    return strcmp(className, "#32770") == 0;
 }
 
 void PostDialogButton(HWND dialog, int button) {
@@ -96,6 +104,9 @@ DialogRobot::~DialogRobot() {
     for (const Step& step : steps)
         ADD_FAILURE() << "no dialog came for the scripted step"
                       << (step.caption.empty() ? "" : " with caption \"" + step.caption + "\"");
+    for (size_t index : unlooked)
+        ADD_FAILURE() << "dialog answered but never looked at by the test: caption \"" << seen[index].caption
+                      << "\", text \"" << seen[index].text << "\"";
     ActiveRobot = previous;
 }
 
@@ -107,24 +118,59 @@ void DialogRobot::Handle(DialogHandler handler, const std::string& caption) {
     steps.push_back(Step{0, caption, "", std::move(handler)});
 }
 
+void DialogRobot::AnswerEverything(int button) {
+    answersEverything = true;
+    everything = Step{button, "", "", nullptr};
+}
+
+void DialogRobot::AnswerEverything(DialogHandler handler) {
+    answersEverything = true;
+    everything = Step{0, "", "", std::move(handler)};
+}
+
+const std::vector<RobotDialog>& DialogRobot::Seen() const {
+    unlooked.clear();
+    return seen;
+}
+
+std::string DialogRobot::Describe() const {
+    std::string text;
+    for (const RobotDialog& dialog : seen) text += "[" + dialog.caption + "|" + dialog.text + "] ";
+    return text.empty() ? "(no dialog)" : text;
+}
+
 void DialogRobot::Activated(HWND dialog) {
     RobotDialog dialogSeen{DialogCaption(dialog), MessageBoxText(dialog), 0};
-    if (steps.empty()) {
+    Step step;
+    bool fromEverything = false;
+    if (!steps.empty()) {
+        const Step& next = steps.front();
+        bool matches = (next.caption.empty() || next.caption == dialogSeen.caption) &&
+                       (next.text.empty() || next.text == dialogSeen.text);
+        if (!matches && !answersEverything) {
+            seen.push_back(dialogSeen);
+            CloseUnexpected(dialog, dialogSeen,
+                            ("dialog other than the scripted one (caption \"" + next.caption + "\")").c_str());
+            return;
+        }
+        if (matches) {
+            step = next;
+            steps.erase(steps.begin());
+        } else {
+            step = everything;
+            fromEverything = true;
+        }
+    } else if (answersEverything) {
+        step = everything;
+        fromEverything = true;
+    } else {
         seen.push_back(dialogSeen);
         CloseUnexpected(dialog, dialogSeen, "unexpected dialog");
         return;
     }
-    Step step = steps.front();
-    if ((!step.caption.empty() && step.caption != dialogSeen.caption) ||
-        (!step.text.empty() && step.text != dialogSeen.text)) {
-        seen.push_back(dialogSeen);
-        CloseUnexpected(dialog, dialogSeen,
-                        ("dialog other than the scripted one (caption \"" + step.caption + "\")").c_str());
-        return;
-    }
-    steps.erase(steps.begin());
     int button = step.handler ? step.handler(dialog) : step.button;
     dialogSeen.answer = button;
     seen.push_back(dialogSeen);
+    if (fromEverything) unlooked.push_back(seen.size() - 1);
     if (button) PostDialogButton(dialog, button);
 }
