@@ -11,7 +11,7 @@
 #include "dragdrop/drag_request.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
-#include "settings/toolbar_window.h"
+#include "ui/toolbar_window.h"
 
 static void ShowContextMenuAtCursor(HWND window, int popup) {
     if (!ContextMenus) return;

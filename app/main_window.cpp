@@ -11,18 +11,14 @@
 #include "app/view_commands.h"
 #include <windowsx.h>
 
+#include "app/view_settings.h"
 #include "archive/archive_views.h"
 #include "common/window_utils.h"
 #include "dragdrop/drag_request.h"
 #include "dragdrop/drop_handling.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
-#include "settings/toolbar_window.h"
-#include "settings/view_settings.h"
-
-HWND MainWindow = nullptr;
-HMENU ContextMenus = nullptr;
-uint8_t BusyState = 0;
+#include "ui/toolbar_window.h"
 
 const char MainWindowClassName[] = "Pakelo";
 static const char MainWindowCaption[] = "Pakelo";

@@ -3,26 +3,11 @@
 
 #include <cstdint>
 
-// The program's one top-level window (class "Pakelo") and what lives with it.
+#include "common/main_window_state.h"
 
-extern HWND MainWindow;
-// Menu resource 122: loaded once at start-up, destroyed when the main window closes.
-extern HMENU ContextMenus;
-// 0 free; 1 to 4 a drag out of the window runs; 99 a command or a drop runs.
-// Drops and drag-overs are refused while it is not 0.
-extern uint8_t BusyState;
-constexpr uint8_t BusyCommand = 99;
-
-// Sets BusyState for the life of the object and puts back the value it had
-// before when the object goes, on every way out of the scope. A command run
-// inside another one leaves the window busy for the outer one.
-struct BusyScope {
-    explicit BusyScope(uint8_t state = BusyCommand) : previous(BusyState) { BusyState = state; }
-    ~BusyScope() { BusyState = previous; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-    const uint8_t previous;
-};
+// The program's one top-level window (class "Pakelo"): its class, its creation
+// and its window procedure. Its handle and busy state are in
+// common/main_window_state.h.
 
 extern const char MainWindowClassName[];  // "Pakelo"
 

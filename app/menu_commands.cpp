@@ -3,21 +3,23 @@
 #include "app/menu_commands.h"
 
 #include "app/file_commands.h"
+#include "app/history_menu.h"
 #include "app/main_window.h"
 #include "app/send_to_menu.h"
 #include "app/startup.h"
 #include "app/view_commands.h"
 #include "archive/archive_operations.h"
 #include "archive/compress_commands.h"
+#include "archive/current_archive.h"
 #include "archive/extract_commands.h"
 #include "archive/member_actions.h"
 #include "drivers/about_box.h"
 #include "plugins/plugin_manager.h"
 #include "resources/pakelo/resource_ids.h"
-#include "settings/archive_detail_sheet.h"
 #include "settings/history_file.h"
-#include "settings/main_settings_sheet.h"
-#include "settings/toolbar_window.h"
+#include "ui/archive_detail_sheet.h"
+#include "ui/main_settings_sheet.h"
+#include "ui/toolbar_window.h"
 
 static void OpenSelectedMembers(HWND window) { ActOnSelectedMembers(window, MemberActionOpen); }
 static void TrialRunSelectedMembers(HWND window) { ActOnSelectedMembers(window, MemberActionTrialRun); }
@@ -108,7 +110,8 @@ const MenuCommandRow* FindMenuCommand(int command) {
 
 void RunMenuCommand(HWND window, int command) {
     if (InRange(command, IDM_PLUGIN_FIRST, IDM_PLUGIN_COUNT)) {
-        RunPluginMenu(window, command - IDM_PLUGIN_FIRST, PluginMenu(window));
+        RunPluginMenu(window, command - IDM_PLUGIN_FIRST, PluginMenu(window), CurrentArchive.IsOpen,
+                      CurrentArchive.ArchivePath);
         return;
     }
     if (InRange(command, IDM_HISTORY_FIRST, IDM_HISTORY_COUNT)) {
@@ -119,7 +122,8 @@ void RunMenuCommand(HWND window, int command) {
     }
     if (InRange(command, IDM_SEND_TO_FIRST, IDM_SEND_TO_COUNT)) {
         BusyScope busy;
-        SendSelectedMembers(window, command - IDM_SEND_TO_FIRST);
+        int target = command - IDM_SEND_TO_FIRST;
+        SendSelectedMembers(window, target < SendToTargets.count ? SendToTargets.paths[target] : nullptr);
         return;
     }
     const MenuCommandRow* row = FindMenuCommand(command);

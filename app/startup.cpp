@@ -10,8 +10,10 @@
 
 #include "app/command_handover.h"
 #include "app/command_line.h"
+#include "app/history_menu.h"
 #include "app/main_window.h"
 #include "app/send_to_menu.h"
+#include "app/view_settings.h"
 #include "archive/current_archive.h"
 #include "common/file_utils.h"
 #include "common/path_utils.h"
@@ -162,7 +164,7 @@ int StartPakelo(HINSTANCE instance, const char* programPath, const char* command
     RegisterWindowDropTarget(window, WM_PAKELO_DROP_TARGET);
     LoadKeyTable();
     KeyAccelerators = CreateKeyAccelerators();
-    PlayEventSound(0);
+    PlayEventSound(EventSoundFile(0));
     return StartupContinues;
 }
 
@@ -186,7 +188,7 @@ int ShutDownPakelo() {
     SaveHistory();
     RebuildHistoryMenu(nullptr);
     SaveSettings();
-    PlayEventSound(1);
+    PlayEventSound(EventSoundFile(1));
     UnregisterMainWindowClass(ProgramInstance);
     MainWindow = nullptr;
     return 1;

@@ -5,13 +5,13 @@
 #include <commctrl.h>
 
 #include "app/main_window.h"
+#include "app/view_settings.h"
 #include "archive/archive_views.h"
 #include "archive/current_archive.h"
-#include "archive/shared_dialogs.h"
+#include "common/shared_dialogs.h"
 #include "common/text.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
-#include "settings/view_settings.h"
 
 // The items of "ファイルの整頓" in menu order; item n sorts by list column n.
 static const int SortCommands[ColumnCount] = {IDM_SORT_NAME,   IDM_SORT_ORIGINAL_SIZE, IDM_SORT_PACKED_SIZE,

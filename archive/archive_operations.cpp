@@ -1,11 +1,11 @@
 // Test, re-compression and the self-extracting program of the open archive.
 #include "archive/archive_operations.h"
 
-#include "app/main_window.h"
 #include "archive/compress.h"
 #include "archive/current_archive.h"
 #include "archive/extract.h"
 #include "common/file_utils.h"
+#include "common/main_window_state.h"
 #include "common/path_utils.h"
 #include "common/text.h"
 #include "common/window_utils.h"

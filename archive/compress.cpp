@@ -7,11 +7,11 @@
 
 #include <cstring>
 
-#include "app/main_window.h"
 #include "archive/archive_views.h"
 #include "archive/current_archive.h"
 #include "archive/extract.h"
 #include "common/file_utils.h"
+#include "common/main_window_state.h"
 #include "common/path_utils.h"
 #include "common/text.h"
 #include "common/window_utils.h"
@@ -320,7 +320,7 @@ int CompressFiles(HWND window, const char* sourceList, const char* sourceFolder,
         CloseArchive(window, 0);
         OpenArchive(window, name);
     }
-    PlayEventSound(3);
+    PlayEventSound(EventSoundFile(3));
     ForceForeground(window);
     return 1;
 }

@@ -12,9 +12,9 @@
 #include "common/text.h"
 #include "common/window_utils.h"
 #include "resources/pakelo/resource_ids.h"
-#include "settings/archive_detail_sheet.h"
 #include "settings/settings.h"
-#include "settings/settings_pages.h"
+#include "ui/archive_detail_sheet.h"
+#include "ui/settings_pages.h"
 
 // Where the embedded page sits in the dialog's client area, in pixels.
 constexpr int CompressPageLeft = 0;

@@ -21,7 +21,7 @@ constexpr int TypeExtensionSlotSize = 10;
 constexpr int TypeNameSlotSize = 80;
 
 // The one open archive (the progress dialog's cancel flag, CancelRequested,
-// lives with that dialog in archive/shared_dialogs.h). LoadArchive fills the first part; the views and the
+// lives with that dialog in common/shared_dialogs.h). LoadArchive fills the first part; the views and the
 // type tables exist from BuildArchiveViews until CloseArchive.
 struct CurrentArchiveRecord {
     char ArchivePath[MAX_PATH];

@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "app/main_window.h"
 #include "archive/archive_views.h"
 #include "archive/compress.h"
 #include "archive/current_archive.h"
 #include "archive/extract.h"
 #include "archive/extract_commands.h"
 #include "common/file_utils.h"
+#include "common/main_window_state.h"
 #include "common/path_utils.h"
 #include "common/text.h"
 #include "common/window_utils.h"

@@ -9,12 +9,12 @@
 
 #include <cstring>
 
-#include "app/main_window.h"
 #include "archive/archive_views.h"
 #include "archive/current_archive.h"
 #include "archive/extract_dialog.h"
 #include "archive/rooted_names.h"
 #include "common/file_utils.h"
+#include "common/main_window_state.h"
 #include "common/path_utils.h"
 #include "common/text.h"
 #include "common/window_utils.h"
@@ -105,6 +105,11 @@ static int DestinationFromSettings(HWND window, char* destination, size_t capaci
     return AddTrailingBackslash(destination, capacity) ? 1 : -1;
 }
 
+int32_t ExtractWithPlugin(HWND window, const char* archivePath, const char* destination, const char* memberList) {
+    return ExtractListedByPlugin(window, archivePath, destination, memberList, EntryTable, CurrentArchive.EntryCount,
+                                 MemberListCapacity);
+}
+
 static int32_t RunExtract(HWND window, const char* destination, const char* memberList) {
     if (CurrentArchive.FormatId == FormatPlugin)
         return ExtractWithPlugin(window, CurrentArchive.ArchivePath, destination, memberList);
@@ -174,7 +179,7 @@ int ExtractMembers(HWND window, const char* memberList, int placeFromSettings, c
     if (dialogShown) PutBackChoices(savedChoices);
     if (!placeFromSettings) behaviour.ShowResult = savedShowResult;
     if (placed == 1) {
-        PlayEventSound(2);
+        PlayEventSound(EventSoundFile(2));
         ForceForeground(window);
     }
     if (quit) PostMessageA(window, WM_CLOSE, 0, 0);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 
 // Extraction of members of the CurrentArchive into a folder.
 
@@ -16,6 +17,14 @@ constexpr size_t MemberListCapacity = 2048;
 // automatic folder, open the destination afterwards and may end the program.
 // 1 extracted, 0 failed or cancelled.
 int ExtractMembers(HWND window, const char* memberList, int placeFromSettings, const char* destination);
+
+// Extracts from the open archive when a plug-in listed it (FormatId 12), with
+// the plug-in that took it and the members it listed: the destination ends
+// with a backslash and exists. Members whose names could lead outside the
+// destination are left out and the user is told which. 0 success, 1 the
+// plug-in cannot be loaded or cannot extract or members were left out, else
+// the plug-in's own result.
+int32_t ExtractWithPlugin(HWND window, const char* archivePath, const char* destination, const char* memberList);
 
 // Whether the folder is the WorkFolder or lies inside it (full paths compared
 // without regard to case).

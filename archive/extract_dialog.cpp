@@ -6,7 +6,7 @@
 #include "common/window_utils.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
-#include "settings/settings_pages.h"
+#include "ui/settings_pages.h"
 
 // One run of the dialog, attached to it.
 struct ExtractDialogState {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/send_to_menu.h"
 #include "archive/archive_views.h"
 #include "archive/current_archive.h"
 #include "archive/extract.h"
@@ -121,9 +120,8 @@ void ActOnSelectedMembers(HWND window, int action) {
 
 void RunDoubleClickAction(HWND window) { ActOnSelectedMembers(window, Settings.BehaviourSettings.DoubleClickAction); }
 
-// Target n as a folder or a program: a shortcut stands for what it leads to.
-static bool ResolveSendTarget(int target, char* resolved, size_t capacity) {
-    const char* path = SendToTargets.paths[target];
+// A target as a folder or a program: a shortcut stands for what it leads to.
+static bool ResolveSendTarget(const char* path, char* resolved, size_t capacity) {
     char lower[MAX_PATH];
     CopyText(lower, path);
     CharLowerA(lower);
@@ -131,14 +129,14 @@ static bool ResolveSendTarget(int target, char* resolved, size_t capacity) {
     return ResolveShortcut(path, resolved, capacity) != 0;
 }
 
-void SendSelectedMembers(HWND window, int target) {
+void SendSelectedMembers(HWND window, const char* targetPath) {
     HWND list = ArchiveListView(window);
-    if (!CurrentArchive.IsOpen || !list || target < 0 || target >= SendToTargets.count) return;
+    if (!CurrentArchive.IsOpen || !list || !targetPath) return;
     char members[MemberListCapacity];
     if (!SelectedMemberList(window, list, members, sizeof members)) return;
     ExtractMembers(window, members, 0, WorkFolder);
     char destination[MAX_PATH];
-    if (!ResolveSendTarget(target, destination, sizeof destination)) {
+    if (!ResolveSendTarget(targetPath, destination, sizeof destination)) {
         WarnCannotStart(window);
         return;
     }

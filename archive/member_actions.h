@@ -16,10 +16,10 @@ constexpr int MemberActionTrialRun = 2;
 void ActOnSelectedMembers(HWND window, int action);
 // The double click and Enter on the list: the action DoubleClickAction names.
 void RunDoubleClickAction(HWND window);
-// Command 240 + n: the selected members extracted and copied into target n
-// (a folder, or the folder a shortcut leads to), or handed one by one to the
-// program the target is.
-void SendSelectedMembers(HWND window, int target);
+// Command 240 + n: the selected members extracted and copied into target n of
+// the "送る" menu, `targetPath` (a folder, or the folder a shortcut leads to),
+// or handed one by one to the program the target is. Nothing for a null path.
+void SendSelectedMembers(HWND window, const char* targetPath);
 
 // How the shell is asked to open a file (with parameters or none), and how the
 // program associated with a file is found. The shell's own by default; tests

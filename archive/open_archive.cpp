@@ -1,11 +1,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "app/main_window.h"
 #include "archive/archive_views.h"
 #include "archive/command_state.h"
 #include "archive/current_archive.h"
-#include "archive/shared_dialogs.h"
+#include "common/main_window_state.h"
+#include "common/shared_dialogs.h"
 #include "common/window_utils.h"
 #include "drivers/component_status.h"
 #include "settings/history_file.h"

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "archive/shared_dialogs.h"
+#include "common/shared_dialogs.h"
 
 static DWORD lastLook;
 static bool lookNow = true;

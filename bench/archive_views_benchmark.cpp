@@ -10,7 +10,7 @@
 
 #include "archive/archive_views.h"
 #include "archive/current_archive.h"
-#include "archive/shared_dialogs.h"
+#include "common/shared_dialogs.h"
 #include "common/text.h"
 #include "drivers/archive_driver.h"
 #include "settings/settings.h"

@@ -12,7 +12,6 @@
 #include "common/outside_names.h"
 #include "common/path_utils.h"
 #include "common/text.h"
-#include "settings/settings.h"
 
 // The folder browser selects the initial folder once its window exists; the
 // callback's data is that folder's path.
@@ -258,9 +257,7 @@ int TreeSelectionPath(HWND tree, const char* archiveFileName, char* destination,
     return 1;
 }
 
-void PlayEventSound(int event) {
-    if (event < 0 || event >= SoundFileCount || !Settings.BehaviourSettings.SoundEnabled) return;
-    const char* file = Settings.SoundFiles[event];
-    if (file[0] == '\0') return;
+void PlayEventSound(const char* file) {
+    if (!file || file[0] == '\0') return;
     PlaySoundA(file, nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT);
 }

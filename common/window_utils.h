@@ -20,4 +20,6 @@ void SetListItem(HWND list, const char* text, int row, int column, int image);
 // of the main window. archiveFileName is the file-name part of the open archive.
 // 0 (and the empty string) when the path does not fit.
 int TreeSelectionPath(HWND tree, const char* archiveFileName, char* destination, size_t capacity);
-void PlayEventSound(int event);  // 0 start, 1 end, 2 extracted, 3 compressed.
+// Plays a sound file without waiting for it; nothing for a null or empty name
+// (sounds switched off, or no sound chosen for the event).
+void PlayEventSound(const char* file);

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
 #include "archive/archive_views.h"
 #include "archive/current_archive.h"
 #include "archive/extract.h"
 #include "archive/member_paths.h"
 #include "common/file_utils.h"
+#include "common/main_window_state.h"
 #include "common/path_utils.h"
 #include "common/text.h"
 #include "common/window_utils.h"

@@ -4,10 +4,10 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "app/main_window.h"
 #include "archive/archive_views.h"
 #include "archive/compress_commands.h"
 #include "archive/current_archive.h"
+#include "common/main_window_state.h"
 #include "common/path_utils.h"
 #include "common/window_utils.h"
 #include "resources/pakelo/resource_ids.h"

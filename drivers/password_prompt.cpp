@@ -1,6 +1,6 @@
 #include "drivers/password_prompt.h"
 
-#include "archive/shared_dialogs.h"
+#include "common/shared_dialogs.h"
 #include "common/text.h"
 
 bool PromptPassword(HWND owner, char* password, size_t capacity) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "archive/shared_dialogs.h"
+#include "common/shared_dialogs.h"
 #include "common/window_utils.h"
 
 void ShowResultText(HWND owner, char* text, size_t capacity, const char* captureFile) {

@@ -6,9 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/main_window.h"
-#include "archive/current_archive.h"
-#include "archive/extract.h"
+#include "common/main_window_state.h"
 #include "common/text.h"
 #include "plugins/plugin_interface.h"
 #include "plugins/plugin_names.h"
@@ -146,7 +144,7 @@ static void PluginItemText(HMENU pluginMenu, int number, char* text, size_t capa
         CopyText(text, capacity, PluginTable.fileNames[number]);
 }
 
-void RunPluginMenu(HWND mainWindow, int number, HMENU pluginMenu) {
+void RunPluginMenu(HWND mainWindow, int number, HMENU pluginMenu, bool archiveOpen, const char* archivePath) {
     if (number < 0 || number >= PluginTable.count) return;
     HMODULE module = LoadPlugin(number);
     if (!module) {
@@ -161,7 +159,7 @@ void RunPluginMenu(HWND mainWindow, int number, HMENU pluginMenu) {
     } else {
         ShowWindow(mainWindow, SW_HIDE);
         BusyScope busy;
-        pluginMenuCall(mainWindow, CurrentArchive.IsOpen ? 1 : 0, CurrentArchive.ArchivePath);
+        pluginMenuCall(mainWindow, archiveOpen ? 1 : 0, archivePath);
         ShowWindow(mainWindow, SW_SHOW);
     }
     FreeLibrary(module);
@@ -201,7 +199,8 @@ static void ReportLeftOutMembers(HWND window, const std::vector<std::string>& le
     MessageBoxA(window, text.c_str(), UnsafeNamesCaption, MB_OK | MB_ICONWARNING);
 }
 
-int32_t ExtractWithPlugin(HWND window, const char* archivePath, const char* destination, const char* memberList) {
+int32_t ExtractListedByPlugin(HWND window, const char* archivePath, const char* destination, const char* memberList,
+                              const ArchiveEntry* entries, int count, size_t listCapacity) {
     HMODULE module = LoadPlugin(PluginOwner);
     if (!module) return 1;
     auto expandFile = PluginExport<PkpCallByExpandFileFunction>(module, PKP_CALL_BY_EXPAND_FILE);
@@ -210,7 +209,7 @@ int32_t ExtractWithPlugin(HWND window, const char* archivePath, const char* dest
         return 1;
     }
     PluginExtractPlan plan;
-    PlanPluginExtraction(EntryTable, CurrentArchive.EntryCount, destination, memberList, MemberListCapacity, &plan);
+    PlanPluginExtraction(entries, count, destination, memberList, listCapacity, &plan);
     int32_t result = 0;
     if (plan.leftOut.empty()) {
         result = expandFile(window, archivePath, destination, memberList);

@@ -10,6 +10,8 @@ case "${1:-}" in
   --x64 | --x86) PAKELO_ARCH=${1#--}; shift ;;
 esac
 archs=$(pakelo_archs)
+# The includes between the folders run down the layers (cheap, so first).
+"$PAKELO_ROOT/scripts/check_layers.sh" "$PAKELO_ROOT"
 pakelo_install_packages
 pakelo_locale
 for arch in $archs; do

@@ -11,6 +11,7 @@ static const char HistoryFileName[] = "Pakelo.his";
 static const char EndMarker = '?';
 
 char HistoryList[HistoryEntryCount][HistoryEntryCapacity];
+void (*HistoryChanged)() = nullptr;
 
 void LoadHistory() {
     // Without a file the list is empty, also when it is loaded a second time.
@@ -60,7 +61,7 @@ void AddToHistory(const char* path) {
     CopyText(newest, path);  // The path may be one of the entries being moved.
     memmove(HistoryList[1], HistoryList[0], found * HistoryEntryCapacity);
     CopyText(HistoryList[0], newest);
-    RebuildHistoryMenu();
+    if (HistoryChanged) HistoryChanged();
 }
 
 void RemoveFromHistory(int entry) {
@@ -68,12 +69,12 @@ void RemoveFromHistory(int entry) {
     memmove(HistoryList[entry], HistoryList[entry + 1],
             (HistoryEntryCount - 1 - entry) * HistoryEntryCapacity);
     HistoryList[HistoryEntryCount - 1][0] = '\0';
-    RebuildHistoryMenu();
+    if (HistoryChanged) HistoryChanged();
 }
 
 void ClearHistory() {
     HistoryList[0][0] = '\0';
-    RebuildHistoryMenu();
+    if (HistoryChanged) HistoryChanged();
 }
 
 int HistoryShownCount() {

@@ -142,5 +142,6 @@ void SaveSettings();
 // given capacity; bytes that do not fit are read and dropped.
 void ReadMarkedString(HANDLE file, char* destination, size_t capacity);
 void ExtendSearchPath();
-void CreateChildWindows(HWND mainWindow);
-void ApplyMenuChecks();
+// The sound file of an event (0 start, 1 end, 2 extracted, 3 compressed), or
+// null when sounds are switched off or the event is unknown.
+const char* EventSoundFile(int event);

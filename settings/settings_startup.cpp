@@ -1,5 +1,5 @@
-// The start-up step that follows from the settings: the extra library
-// folders on the search path.
+// What follows from the settings at start-up and after: the extra library
+// folders on the search path, and the sound of each event.
 #include <windows.h>
 
 #include <cstring>
@@ -31,4 +31,9 @@ void ExtendSearchPath() {
         length += (DWORD)expandedLength;
     }
     SetEnvironmentVariableA("path", path);
+}
+
+const char* EventSoundFile(int event) {
+    if (event < 0 || event >= SoundFileCount || !Settings.BehaviourSettings.SoundEnabled) return nullptr;
+    return Settings.SoundFiles[event];
 }

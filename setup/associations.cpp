@@ -4,8 +4,8 @@
 
 #include "common/path_utils.h"
 #include "common/text.h"
-#include "shellext/library_state.h"
-#include "shellext/registry_tools.h"
+#include "setup/library_state.h"
+#include "setup/registry_tools.h"
 
 const char* const FormatExtensions[FormatCount] = {".lzh", ".zip", ".cab", ".rar", ".tar", ".arj",
                                                    ".ish", ".yz1", ".ace", ".gca", ".noa", ".777"};

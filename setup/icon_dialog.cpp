@@ -7,7 +7,7 @@
 #include "common/text.h"
 #include "resources/instoro/resource_ids.h"
 #include "setup/associations.h"
-#include "shellext/library_state.h"
+#include "setup/library_state.h"
 
 uint8_t ChosenIconFormat;
 

@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "common/text.h"
-#include "shellext/library_state.h"
-#include "shellext/registration.h"
-#include "shellext/registry_tools.h"
+#include "setup/library_state.h"
+#include "setup/registration.h"
+#include "setup/registry_tools.h"
 
 const uint32_t MenuItemBits[MenuItemCount] = {0x1, 0x2, 0x4, 0x8, 0x10000, 0x20000};
 const char* const TarExtensions[TarExtensionCount] = {".tar", ".tgz", ".gz", ".taz"};

@@ -3,9 +3,9 @@
 #include "resources/instoro/resource_ids.h"
 #include "setup/icon_dialog.h"
 #include "setup/install.h"
-#include "shellext/context_menu.h"
-#include "shellext/library_state.h"
-#include "shellext/registry_tools.h"
+#include "setup/library_state.h"
+#include "setup/registration.h"
+#include "setup/registry_tools.h"
 
 static_assert(IDC_FORMAT_COUNT == FormatCount, "one box and one icon button per format");
 static_assert(IDC_ENTRY_COUNT == EntryFileCount, "one box per entry file");

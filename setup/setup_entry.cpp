@@ -3,7 +3,7 @@
 #include "resources/instoro/resource_ids.h"
 #include "setup/install.h"
 #include "setup/installer_dialog.h"
-#include "shellext/library_state.h"
+#include "setup/library_state.h"
 
 static INT_PTR CALLBACK ChoiceDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

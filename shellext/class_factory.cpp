@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <new>
 
-#include "shellext/library_state.h"
+#include "setup/library_state.h"
 #include "shellext/shellty_handler.h"
 
 namespace {

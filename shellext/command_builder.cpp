@@ -7,7 +7,7 @@
 #include "common/outside_names.h"
 #include "common/path_utils.h"
 #include "common/text.h"
-#include "shellext/registry_tools.h"
+#include "setup/registry_tools.h"
 #include "shellext/selection_files.h"
 
 static bool StartPakeloDetached(const char* program, char* commandLine) {

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "shellext/shellty_options.h"
+#include "setup/shellty_options.h"
 
 // The command lines that hand the shell's work to Pakelo, and their start.
 

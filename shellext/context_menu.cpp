@@ -5,11 +5,12 @@
 #include "common/path_utils.h"
 #include "common/text.h"
 #include "setup/associations.h"
+#include "setup/library_state.h"
+#include "setup/registration.h"
+#include "setup/registry_tools.h"
+#include "setup/shellty_options.h"
 #include "shellext/command_builder.h"
-#include "shellext/library_state.h"
-#include "shellext/registry_tools.h"
 #include "shellext/selection_files.h"
-#include "shellext/shellty_options.h"
 
 uint8_t SelectionKind;
 int32_t MenuActionMap[MenuActionCapacity];
@@ -73,12 +74,6 @@ int ChooseItems(uint8_t selectionKind, uint8_t menuClass, uint32_t mode, MenuIte
 }
 
 }  // namespace
-
-uint32_t ReadShelltyMode() {
-    BYTE bytes[4];
-    if (!ReadRegistryBinary(HKEY_CLASSES_ROOT, "Pakelo", "ShelltyMode", bytes, sizeof bytes)) return 0;
-    return bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
-}
 
 UINT AddShelltyMenuItems(IDataObject* dataObject, uint8_t activeClass, HMENU menu, UINT position, UINT firstId,
                          UINT lastId, UINT flags) {

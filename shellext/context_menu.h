@@ -24,9 +24,6 @@ const int MenuActionCapacity = 16;
 extern int32_t MenuActionMap[MenuActionCapacity];
 extern int32_t MenuActionCount;
 
-// The flag word, 0 when the key or the value is missing.
-uint32_t ReadShelltyMode();
-
 // Each takes the handler's class: 1 builds the context menu, any other the
 // right-drag menu.
 

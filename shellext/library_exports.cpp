@@ -4,10 +4,10 @@
 #include <windows.h>
 #include <olectl.h>
 
+#include "setup/library_state.h"
+#include "setup/registration.h"
 #include "setup/setup_entry.h"
 #include "shellext/class_factory.h"
-#include "shellext/library_state.h"
-#include "shellext/registration.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     InitialiseLibraryState(module);

@@ -9,9 +9,9 @@
 #include "common/text.h"
 #include "resources/instoro/resource_ids.h"
 #include "setup/associations.h"
-#include "shellext/library_state.h"
+#include "setup/library_state.h"
+#include "setup/shellty_options.h"
 #include "shellext/selection_files.h"
-#include "shellext/shellty_options.h"
 
 namespace {
 

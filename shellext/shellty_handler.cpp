@@ -13,11 +13,11 @@
 #include <new>
 
 #include "common/outside_names.h"
+#include "setup/library_state.h"
+#include "setup/shellty_options.h"
 #include "shellext/command_builder.h"
 #include "shellext/context_menu.h"
-#include "shellext/library_state.h"
 #include "shellext/option_pages.h"
-#include "shellext/shellty_options.h"
 
 namespace {
 

@@ -10,9 +10,6 @@
 #include "settings/settings_repair.h"
 #include "settings/toolbar_layout.h"
 
-// The history menu is a window's; there is none here.
-void RebuildHistoryMenu() {}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     FuzzSetInput(data + 1, size - 1);

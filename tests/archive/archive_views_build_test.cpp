@@ -8,7 +8,7 @@
 
 #include "archive/archive_views.h"
 #include "archive/current_archive.h"
-#include "archive/shared_dialogs.h"
+#include "common/shared_dialogs.h"
 #include "common/text.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"

@@ -13,11 +13,11 @@
 #include "common/text.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
-#include "settings/settings_pages.h"
 #include "tests/archive/extract_fixture.h"
 #include "tests/support/dialog_robot.h"
 #include "tests/support/layout_check.h"
 #include "tests/support/test_paths.h"
+#include "ui/settings_pages.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "archive/shared_dialogs.h"
+#include "common/shared_dialogs.h"
 #include "drivers/password_prompt.h"
 #include "resources/pakelo/resource_ids.h"
 #include "tests/support/dialog_robot.h"

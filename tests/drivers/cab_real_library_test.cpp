@@ -12,12 +12,12 @@
 #include "drivers/archive_driver.h"
 #include "drivers/component_status.h"
 #include "resources/pakelo/resource_ids.h"
-#include "settings/archive_detail_sheet.h"
 #include "settings/settings.h"
 #include "tests/drivers/driver_fixture.h"
 #include "tests/support/dialog_robot.h"
 #include "tests/support/property_sheets.h"
 #include "tests/support/test_paths.h"
+#include "ui/archive_detail_sheet.h"
 
 class CabRealLibrary : public ::testing::Test {
 protected:

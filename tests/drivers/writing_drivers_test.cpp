@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/shared_dialogs.h"
+#include "common/shared_dialogs.h"
 #include "common/text.h"
 #include "drivers/archive_driver.h"
 #include "drivers/driver_classes.h"

@@ -6,7 +6,7 @@
 #include "common/text.h"
 #include "setup/associations.h"
 #include "setup/install.h"
-#include "shellext/library_state.h"
+#include "setup/library_state.h"
 #include "tests/instoro/instoro_test_support.h"
 
 class Associations : public testing::Test {

@@ -6,9 +6,9 @@
 
 #include <cstddef>
 
+#include "setup/library_state.h"
+#include "setup/registration.h"
 #include "shellext/class_factory.h"
-#include "shellext/library_state.h"
-#include "shellext/registration.h"
 #include "shellext/shellty_handler.h"
 #include "tests/instoro/instoro_test_support.h"
 #include "tests/support/test_paths.h"

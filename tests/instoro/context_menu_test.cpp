@@ -5,8 +5,8 @@
 #include <shlobj.h>
 
 #include "setup/associations.h"
+#include "setup/library_state.h"
 #include "shellext/context_menu.h"
-#include "shellext/library_state.h"
 #include "tests/instoro/instoro_test_support.h"
 #include "tests/instoro/shell_request_support.h"
 #include "tests/support/menu_dump.h"

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "setup/install.h"
-#include "shellext/library_state.h"
+#include "setup/library_state.h"
 #include "tests/instoro/instoro_test_support.h"
 
 class Install : public testing::Test {

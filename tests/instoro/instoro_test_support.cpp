@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "setup/install.h"
-#include "shellext/library_state.h"
-#include "shellext/registration.h"
-#include "shellext/registry_tools.h"
+#include "setup/library_state.h"
+#include "setup/registration.h"
+#include "setup/registry_tools.h"
 
 std::vector<std::string> RecordedRegsvr32;
 

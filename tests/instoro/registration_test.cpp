@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "shellext/library_state.h"
-#include "shellext/registration.h"
-#include "shellext/registry_tools.h"
-#include "shellext/shellty_options.h"
+#include "setup/library_state.h"
+#include "setup/registration.h"
+#include "setup/registry_tools.h"
+#include "setup/shellty_options.h"
 #include "tests/instoro/instoro_test_support.h"
 
 // Every key below HKEY_CLASSES_ROOT that the registration may write.

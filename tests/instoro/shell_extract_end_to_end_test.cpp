@@ -6,9 +6,9 @@
 
 #include "common/text.h"
 #include "setup/associations.h"
+#include "setup/library_state.h"
+#include "setup/shellty_options.h"
 #include "shellext/command_builder.h"
-#include "shellext/library_state.h"
-#include "shellext/shellty_options.h"
 #include "tests/instoro/instoro_test_support.h"
 #include "tests/instoro/shell_request_support.h"
 #include "tests/support/program_runner.h"

@@ -1,10 +1,10 @@
 #include "tests/instoro/shell_request_support.h"
 
+#include "setup/library_state.h"
+#include "setup/registry_tools.h"
+#include "setup/shellty_options.h"
 #include "shellext/command_builder.h"
 #include "shellext/context_menu.h"
-#include "shellext/library_state.h"
-#include "shellext/shellty_options.h"
-#include "shellext/registry_tools.h"
 #include "shellext/shellty_handler.h"
 #include "tests/support/test_data_object.h"
 

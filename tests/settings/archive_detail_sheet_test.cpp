@@ -13,12 +13,12 @@
 #include "app/main_window.h"
 #include "drivers/component_status.h"
 #include "resources/pakelo/resource_ids.h"
-#include "settings/archive_detail_sheet.h"
 #include "settings/settings.h"
 #include "tests/settings/settings_test_support.h"
 #include "tests/support/dialog_robot.h"
 #include "tests/support/layout_check.h"
 #include "tests/support/property_sheets.h"
+#include "ui/archive_detail_sheet.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/text.h"
+#include "app/history_menu.h"
 #include "archive/current_archive.h"
+#include "common/text.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/history_file.h"
 #include "tests/support/dialog_robot.h"

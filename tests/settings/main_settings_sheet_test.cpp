@@ -17,9 +17,7 @@
 #include "drivers/formats.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/key_table.h"
-#include "settings/main_settings_sheet.h"
 #include "settings/settings.h"
-#include "settings/settings_pages.h"
 #include "tests/settings/settings_test_support.h"
 #include "tests/support/dialog_robot.h"
 #include "tests/support/layout_check.h"
@@ -27,6 +25,8 @@
 #include "tests/support/pakelo/pakelo_session.h"
 #include "tests/support/property_sheets.h"
 #include "tests/support/test_paths.h"
+#include "ui/main_settings_sheet.h"
+#include "ui/settings_pages.h"
 
 namespace {
 

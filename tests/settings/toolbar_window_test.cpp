@@ -12,11 +12,11 @@
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "settings/toolbar_layout.h"
-#include "settings/toolbar_window.h"
 #include "tests/settings/settings_test_support.h"
 #include "tests/support/dialog_robot.h"
 #include "tests/support/remote_controls.h"
 #include "tests/support/test_paths.h"
+#include "ui/toolbar_window.h"
 
 namespace {
 
