@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/send_to_menu.h"
 #include "app/view_settings.h"
+#include "archive/archive_views.h"
 #include "archive/current_archive.h"
 #include "common/file_utils.h"
 #include "common/path_utils.h"
@@ -115,6 +116,7 @@ static int EndAfterCommandLine(HWND window) {
     if (ContextMenus) DestroyMenu(ContextMenus);
     ContextMenus = nullptr;
     ReleaseWorkFolder();
+    ReleaseTypeIconPrefetch();
     UnregisterMainWindowClass(ProgramInstance);
     MainWindow = nullptr;
     return 1;
@@ -145,8 +147,11 @@ int StartPakelo(HINSTANCE instance, const char* programPath, const char* command
     if (running && !ApplyMultiInstanceRule(running, commandLine)) return 0;
 
     if (!RegisterMainWindowClass(instance)) return 0;
+    // The shell's first icon answers take a while; they come in meanwhile.
+    StartTypeIconPrefetch();
     HWND window = CreateMainWindow(instance);
     if (!window) {
+        ReleaseTypeIconPrefetch();
         UnregisterMainWindowClass(instance);
         return 0;
     }
@@ -189,6 +194,7 @@ int ShutDownPakelo() {
     RebuildHistoryMenu(nullptr);
     SaveSettings();
     PlayEventSound(EventSoundFile(1));
+    ReleaseTypeIconPrefetch();
     UnregisterMainWindowClass(ProgramInstance);
     MainWindow = nullptr;
     return 1;

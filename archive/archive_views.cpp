@@ -83,5 +83,6 @@ int BuildArchiveViews(HWND dialog, HWND window, HWND bar) {
     if (!FillMemberRows(window, nullptr, steps, 40)) return 0;
     SetDialogLine(dialog, "ツリービューを構築しています....");
     if (!BuildFolderNodes(window, steps, 70)) return 0;
+    FinishViewProgress(steps);
     return 1;
 }

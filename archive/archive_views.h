@@ -46,10 +46,22 @@ bool MemberTypeExtension(const char* namePart, char (&extension)[10]);
 int FindTypeSlot(const char* namePart);
 // The same answer, looked up by extension in the tables BuildTypeTables made.
 int MemberTypeSlot(const char* namePart);
-// Creates the work folder's dummy files and fills the image lists and type
-// tables; false when the user cancelled.
+// Gives every extension of the archive its slot and makes the image lists with
+// the icons every archive shows; false when the user cancelled. A slot's own
+// icons and type name are asked of the shell when first needed (FillTypeSlot).
 bool BuildTypeTables(HWND window, const ViewProgress* progress);
 void ReleaseTypeTables();
+// Puts the slot's icons into the image lists and its type name into TypeNames,
+// unless that has been done; slot 0 and slots out of range are left alone.
+void FillTypeSlot(int slot);
+// The type name of a slot (filled first), or "" when there is none.
+const char* TypeNameOfSlot(int slot);
+// Starts asking the shell for the icons of every archive (the folder, the file
+// of no type) on a thread of its own; the first BuildTypeTables takes them.
+// Without it BuildTypeTables asks itself.
+void StartTypeIconPrefetch();
+// Waits for that thread and destroys the icons it fetched.
+void ReleaseTypeIconPrefetch();
 
 // The nine column texts of one list row.
 struct MemberColumns {

@@ -87,12 +87,6 @@ void ForgetMemberRows() {
 
 static bool IsOwnerDataList(HWND list) { return (GetWindowLongPtrA(list, GWL_STYLE) & LVS_OWNERDATA) != 0; }
 
-static const char* TypeNameOfSlot(int slot) {
-    return CurrentArchive.TypeNames && slot >= 0 && slot < CurrentArchive.TypeSlotCount
-               ? CurrentArchive.TypeNames[slot]
-               : "";
-}
-
 bool MemberRowText(LPARAM rowData, int column, char* text, size_t capacity) {
     if (capacity == 0) return false;
     text[0] = '\0';
@@ -114,12 +108,16 @@ static LPARAM RequestedRow(int place, LPARAM itemData) {
     return place >= 0 && (size_t)place < RowOrder.size() ? RowOrder[(size_t)place] : -1;
 }
 
+// Every row asks for its image (so that its type's icons are fetched when it is
+// first drawn); a list without items also asks for its data.
 template <typename Item>
 static void AnswerImageAndData(Item& item, LPARAM row) {
-    if (!RowsOnDemand) return;  // Items keep their own images and data.
-    if (item.mask & LVIF_IMAGE)
-        item.iImage = row >= 0 && (size_t)row < MemberRows.size() ? MemberRows[(size_t)row].slot : 0;
-    if (item.mask & LVIF_PARAM) item.lParam = row;
+    if (item.mask & LVIF_IMAGE) {
+        int slot = row >= 0 && (size_t)row < MemberRows.size() ? MemberRows[(size_t)row].slot : 0;
+        FillTypeSlot(slot);
+        item.iImage = slot;
+    }
+    if (RowsOnDemand && (item.mask & LVIF_PARAM)) item.lParam = row;  // Items keep their own data.
 }
 
 // The first place from `start` on (wrapping round with LVFI_WRAP) whose name
@@ -223,7 +221,7 @@ bool FillMemberRows(HWND window, const char* folderFilter, const ViewProgress* p
         item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
         item.iItem = rows;
         item.pszText = LPSTR_TEXTCALLBACKA;
-        item.iImage = MemberRows.back().slot;
+        item.iImage = I_IMAGECALLBACK;
         item.lParam = rows;
         SendMessageA(list, LVM_INSERTITEMA, 0, (LPARAM)&item);
         // The other columns ask for their texts as well.

@@ -1,19 +1,19 @@
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "archive/archive_views.h"
 #include "archive/current_archive.h"
-#include "common/file_utils.h"
 #include "common/path_utils.h"
 #include "common/text.h"
 #include "resources/pakelo/resource_ids.h"
-#include "settings/settings.h"
 
 static const char NoTypeSlotText[] = "_notypes_";
 static const char UnknownTypeName[] = "不明なファイル";
@@ -44,106 +44,120 @@ int MemberTypeSlot(const char* namePart) {
     return found != SlotsByExtension.end() ? found->second : (int)SlotsByExtension.size();
 }
 
-static bool IsReservedDeviceName(const char* name) {
-    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL"};
-    char base[8] = {};
-    size_t length = 0;
-    for (; name[length] != '\0' && name[length] != '.' && length < sizeof base - 1; ++length) {
-        char c = name[length];
-        base[length] = (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
-    }
-    if (name[length] != '\0' && name[length] != '.') return false;  // Longer than any device name.
-    for (const char* device : devices)
-        if (strcmp(base, device) == 0) return true;
-    return length == 4 && (strncmp(base, "COM", 3) == 0 || strncmp(base, "LPT", 3) == 0) && base[3] >= '1' &&
-           base[3] <= '9';
-}
-
-// Whether a member's name part can be used as the name of a dummy file as it is:
-// member names come from the archive and are not trusted to be file names.
-static bool IsPlainFileName(const char* name) {
-    if (name[0] == '\0' || strspn(name, ".") == strlen(name)) return false;
-    for (const char* p = name; *p != '\0'; ++p) {
-        unsigned char c = (unsigned char)*p;
-        if (IsLeadByte(c)) {
-            // A lead byte without a valid second byte is no character at all.
-            if (CharLength(p) != 2) return false;
-            ++p;  // A second byte may be 0x5C or 0x7C and is part of the character.
-            continue;
-        }
-        if (c < 0x20 || strchr("<>:\"/\\|?*", c)) return false;
-    }
-    char last = name[strlen(name) - 1];
-    if (last == '.' || last == ' ') return false;  // Windows would drop it.
-    return !IsReservedDeviceName(name);
-}
-
-// The dummy file for a new type: the member's own name part when it is a plain
-// file name that fits, else a stand-in of the same extension.
-static void DummyFilePath(const char* folder, const char* namePart, const char* extension, char* path,
-                          size_t capacity) {
-    if (IsPlainFileName(namePart) && CopyText(path, capacity, folder) && AppendText(path, capacity, namePart))
-        return;
-    char standIn[2 + TypeExtensionSlotSize] = "_";
-    AppendText(standIn, extension);
-    for (char* p = standIn; *p != '\0'; ++p) {
-        if (CharLength(p) == 2) {
-            ++p;
-            continue;
-        }
-        if ((unsigned char)*p < 0x20 || strchr("<>:\"/\\|?* ", *p)) *p = '_';
-    }
-    size_t length = strlen(standIn);
-    if (standIn[length - 1] == '.') standIn[length - 1] = '_';
-    CopyText(path, capacity, folder);
-    AppendText(path, capacity, standIn);
-}
-
-static void CreateEmptyFile(const char* path) {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-}
-
-static void AppendShellIcon(HIMAGELIST list, const char* path, UINT size) {
+// The shell is asked by name and attributes only (SHGFI_USEFILEATTRIBUTES): it
+// answers from the extension and the registry, so no file is made for a type
+// and a member name, which comes from the archive, never reaches the disk.
+static HICON ShellIcon(const char* name, DWORD attributes, UINT size) {
     SHFILEINFOA info = {};
-    if (SHGetFileInfoA(path, 0, &info, sizeof info, SHGFI_ICON | size) && info.hIcon) {
-        ImageList_AddIcon(list, info.hIcon);
-        DestroyIcon(info.hIcon);
-    } else {
-        // Keep image n beside slot n even when the shell has no icon to give.
-        HICON blank = LoadIconA(nullptr, (LPCSTR)IDI_APPLICATION);
-        ImageList_AddIcon(list, blank);
+    if (!SHGetFileInfoA(name, attributes, &info, sizeof info, SHGFI_ICON | SHGFI_USEFILEATTRIBUTES | size))
+        return nullptr;
+    return info.hIcon;
+}
+
+// Puts an icon at `index` of the list (or appends it when index is -1); a
+// missing icon becomes the application icon, so that image n stays beside slot n.
+static void PutIcon(HIMAGELIST list, int index, HICON icon) {
+    ImageList_ReplaceIcon(list, index, icon ? icon : LoadIconA(nullptr, (LPCSTR)IDI_APPLICATION));
+}
+
+// The icons every open shows whatever the archive holds: the folder of the
+// tree and the file of no known type. The first question to the shell loads
+// its image cache (tens of milliseconds under Wine), so a thread started with
+// the program asks these while the window is made and the archive listed.
+struct FixedIcons {
+    HICON folder = nullptr;     // Small.
+    HICON noTypeLarge = nullptr;
+    HICON noTypeSmall = nullptr;
+};
+static FixedIcons Fixed;
+static HANDLE FixedIconsThread = nullptr;
+static bool FixedIconsReady = false;
+
+static void FetchFixedIcons(FixedIcons* icons) {
+    icons->folder = ShellIcon("____get____", FILE_ATTRIBUTE_DIRECTORY, SHGFI_SMALLICON);
+    icons->noTypeLarge = ShellIcon("__notype__", FILE_ATTRIBUTE_NORMAL, SHGFI_LARGEICON);
+    icons->noTypeSmall = ShellIcon("__notype__", FILE_ATTRIBUTE_NORMAL, SHGFI_SMALLICON);
+}
+
+static DWORD WINAPI FixedIconsThreadMain(void*) {
+    // The shell may use COM for the icons it extracts.
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    FetchFixedIcons(&Fixed);
+    if (SUCCEEDED(com)) CoUninitialize();
+    return 0;
+}
+
+void StartTypeIconPrefetch() {
+    if (FixedIconsThread || FixedIconsReady) return;
+    FixedIconsThread = CreateThread(nullptr, 0, FixedIconsThreadMain, nullptr, 0, nullptr);
+}
+
+static const FixedIcons& TakeFixedIcons() {
+    if (FixedIconsThread) {
+        WaitForSingleObject(FixedIconsThread, INFINITE);
+        CloseHandle(FixedIconsThread);
+        FixedIconsThread = nullptr;
+        FixedIconsReady = true;
     }
+    if (!FixedIconsReady) {
+        FetchFixedIcons(&Fixed);
+        FixedIconsReady = true;
+    }
+    return Fixed;
+}
+
+void ReleaseTypeIconPrefetch() {
+    TakeFixedIcons();
+    for (HICON* icon : {&Fixed.folder, &Fixed.noTypeLarge, &Fixed.noTypeSmall}) {
+        if (*icon) DestroyIcon(*icon);
+        *icon = nullptr;
+    }
+    FixedIconsReady = false;
+}
+
+// Which slots have their icons and type name yet. A slot is filled the first
+// time a row of its type is drawn or its type name is read, so an archive of
+// hundreds of types costs the shell's time for the types on show only.
+static std::vector<bool> SlotFilled;
+
+void FillTypeSlot(int slot) {
+    if (slot <= 0 || (size_t)slot >= SlotFilled.size() || SlotFilled[(size_t)slot]) return;
+    SlotFilled[(size_t)slot] = true;
+    // Any name with the type's extension stands for the type.
+    char name[2 + TypeExtensionSlotSize] = "_";
+    AppendText(name, CurrentArchive.TypeExtensions[slot]);
+    HICON large = ShellIcon(name, FILE_ATTRIBUTE_NORMAL, SHGFI_LARGEICON);
+    HICON small = ShellIcon(name, FILE_ATTRIBUTE_NORMAL, SHGFI_SMALLICON);
+    PutIcon(CurrentArchive.LargeIcons, slot, large);
+    PutIcon(CurrentArchive.SmallIcons, slot, small);
+    if (large) DestroyIcon(large);
+    if (small) DestroyIcon(small);
+    SHFILEINFOA info = {};
+    SHGetFileInfoA(name, FILE_ATTRIBUTE_NORMAL, &info, sizeof info, SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES);
+    CopyText(CurrentArchive.TypeNames[slot], TypeNameSlotSize, info.szTypeName);
+}
+
+const char* TypeNameOfSlot(int slot) {
+    if (!CurrentArchive.TypeNames || slot < 0 || slot >= CurrentArchive.TypeSlotCount) return "";
+    FillTypeSlot(slot);
+    return CurrentArchive.TypeNames[slot];
 }
 
 bool BuildTypeTables(HWND window, const ViewProgress* progress) {
-    char folder[MAX_PATH];
-    CopyText(folder, WorkFolder);
-    AppendText(folder, "____get____\\");
-    MakeFolderPath(folder);
-
+    (void)window;
     const UINT flags = ILC_COLOR8 | ILC_MASK;
     CurrentArchive.LargeIcons = ImageList_Create(32, 32, flags, 0, 0);
     CurrentArchive.SmallIcons = ImageList_Create(16, 16, flags, 0, 0);
     CurrentArchive.TreeIcons = ImageList_Create(16, 16, flags, 0, 0);
+    const FixedIcons& fixed = TakeFixedIcons();
 
     HINSTANCE instance = GetModuleHandleA(nullptr);
     HICON archiveIcon = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_ARCHIVE_NODE), IMAGE_ICON, 16, 16, 0);
-    if (!archiveIcon) archiveIcon = LoadIconA(nullptr, (LPCSTR)IDI_APPLICATION);
-    ImageList_AddIcon(CurrentArchive.TreeIcons, archiveIcon);
-    DestroyIcon(archiveIcon);
-    char folderWithoutSeparator[MAX_PATH];
-    CopyText(folderWithoutSeparator, folder);
-    folderWithoutSeparator[strlen(folderWithoutSeparator) - 1] = '\0';
-    AppendShellIcon(CurrentArchive.TreeIcons, folderWithoutSeparator, SHGFI_SMALLICON);
-
-    char noType[MAX_PATH];
-    CopyText(noType, WorkFolder);
-    AppendText(noType, "__notype__");
-    CreateEmptyFile(noType);
-    AppendShellIcon(CurrentArchive.LargeIcons, noType, SHGFI_LARGEICON);
-    AppendShellIcon(CurrentArchive.SmallIcons, noType, SHGFI_SMALLICON);
+    PutIcon(CurrentArchive.TreeIcons, -1, archiveIcon);
+    if (archiveIcon) DestroyIcon(archiveIcon);
+    PutIcon(CurrentArchive.TreeIcons, -1, fixed.folder);
+    PutIcon(CurrentArchive.LargeIcons, -1, fixed.noTypeLarge);
+    PutIcon(CurrentArchive.SmallIcons, -1, fixed.noTypeSmall);
 
     const int count = CurrentArchive.EntryCount;
     CurrentArchive.TypeSlotCount = count + 1;
@@ -162,27 +176,23 @@ bool BuildTypeTables(HWND window, const ViewProgress* progress) {
     int used = 1;
     for (int i = 0; i < count; ++i) {
         if (!ViewProgressStep(progress, i * 30 / count + 10)) return false;
-        const char* namePart = FileNamePart(EntryTable[i].fileName);
         char extension[TypeExtensionSlotSize];
-        if (!MemberTypeExtension(namePart, extension)) continue;
-        if (SlotsByExtension.count(extension)) continue;
-        char dummy[MAX_PATH];
-        DummyFilePath(folder, namePart, extension, dummy, sizeof dummy);
-        CreateEmptyFile(dummy);
-        AppendShellIcon(CurrentArchive.LargeIcons, dummy, SHGFI_LARGEICON);
-        AppendShellIcon(CurrentArchive.SmallIcons, dummy, SHGFI_SMALLICON);
-        SHFILEINFOA info = {};
-        SHGetFileInfoA(dummy, 0, &info, sizeof info, SHGFI_TYPENAME);
-        CopyText(CurrentArchive.TypeNames[used], TypeNameSlotSize, info.szTypeName);
+        if (!MemberTypeExtension(FileNamePart(EntryTable[i].fileName), extension)) continue;
+        if (!SlotsByExtension.emplace(extension, used).second) continue;
         CopyText(CurrentArchive.TypeExtensions[used], TypeExtensionSlotSize, extension);
-        SlotsByExtension.emplace(extension, used);
         ++used;
     }
+    // One image per slot in use from the start; FillTypeSlot puts the real ones in.
+    ImageList_SetImageCount(CurrentArchive.LargeIcons, (UINT)used);
+    ImageList_SetImageCount(CurrentArchive.SmallIcons, (UINT)used);
+    SlotFilled.assign((size_t)used, false);
+    SlotFilled[0] = true;
     return true;
 }
 
 void ReleaseTypeTables() {
     std::unordered_map<std::string, int>().swap(SlotsByExtension);
+    std::vector<bool>().swap(SlotFilled);
     free(CurrentArchive.TypeExtensions);
     free(CurrentArchive.TypeNames);
     CurrentArchive.TypeExtensions = nullptr;

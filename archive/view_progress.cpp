@@ -6,15 +6,27 @@
 
 static DWORD lastLook;
 static bool lookNow = true;
-// The bar and position last set: a loop over 32,767 entries moves the bar a
-// hundred times, and is not to send it the same position at every step.
+// The bar and position last set, and the position the steps have reached
+// since. A bar repaints itself at once for every new position (a round trip to
+// the window server each, about a millisecond under Wine), so a build moves it
+// at most once per BarIntervalMs and brings it up to date at its end.
 static HWND lastBar;
 static int lastPosition = -1;
+static int reachedPosition = -1;
+static DWORD lastMove;
 
 void ResetDispatchInterval() {
     lookNow = true;
     lastBar = nullptr;
     lastPosition = -1;
+    reachedPosition = -1;
+}
+
+static void MoveBar(HWND bar, int position, DWORD now) {
+    SendMessageA(bar, PBM_SETPOS, (WPARAM)position, 0);
+    lastBar = bar;
+    lastPosition = position;
+    lastMove = now;
 }
 
 void DispatchOnePendingMessage(HWND dialog) {
@@ -38,10 +50,20 @@ bool ViewProgressStep(const ViewProgress* progress, int position) {
     if (!progress || (!progress->dialog && !progress->bar)) return true;
     DispatchOnePendingMessage(progress->dialog);
     if (CancelRequested) return false;
-    if (progress->bar && (progress->bar != lastBar || position != lastPosition)) {
-        SendMessageA(progress->bar, PBM_SETPOS, (WPARAM)position, 0);
-        lastBar = progress->bar;
-        lastPosition = position;
+    if (!progress->bar) return true;
+    reachedPosition = position;
+    if (progress->bar != lastBar) {
+        MoveBar(progress->bar, position, GetTickCount());
+        return true;
     }
+    if (position == lastPosition) return true;
+    DWORD now = GetTickCount();
+    if (now - lastMove >= BarIntervalMs) MoveBar(progress->bar, position, now);
     return true;
+}
+
+void FinishViewProgress(const ViewProgress* progress) {
+    if (!progress || !progress->bar || reachedPosition < 0) return;
+    if (progress->bar != lastBar || reachedPosition != lastPosition)
+        MoveBar(progress->bar, reachedPosition, GetTickCount());
 }

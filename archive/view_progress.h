@@ -23,5 +23,9 @@ void ResetDispatchInterval();
 
 // One step of a loop over the entries: without a progress bar nothing happens
 // and the result is true. Otherwise one message is dispatched, the result is
-// false when the user has asked to cancel, and the bar moves to `position`.
+// false when the user has asked to cancel, and the bar moves to `position`
+// (at most once per BarIntervalMs; FinishViewProgress catches up).
 bool ViewProgressStep(const ViewProgress* progress, int position);
+constexpr DWORD BarIntervalMs = 50;
+// Moves the bar to the position the last step reached, if it is not there.
+void FinishViewProgress(const ViewProgress* progress);

@@ -115,7 +115,12 @@ bool ArcCreateOutputFileW(const std::wstring& finalPath, ArcOutputFile* file) {
     *file = ArcOutputFile();
     if (finalPath.empty() || finalPath.size() >= MAX_PATH) return false;
     file->finalPath = finalPath;
-    file->handle = CreateTemporaryIn(WideFolderOf(finalPath), &file->temporaryPath);
+    // CREATE_NEW fails on any name that is taken, a folder's included, so
+    // that nothing but a new file is ever written under the final name.
+    file->handle = CreateFileW(finalPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+    if (file->handle == INVALID_HANDLE_VALUE)
+        file->handle = CreateTemporaryIn(WideFolderOf(finalPath), &file->temporaryPath);
     if (file->handle == INVALID_HANDLE_VALUE) return false;
     file->buffer = new uint8_t[BufferSize];
     return true;
@@ -148,13 +153,17 @@ bool ArcCommitOutputFile(ArcOutputFile* file, const FILETIME* modified, DWORD at
     file->handle = INVALID_HANDLE_VALUE;
     delete[] file->buffer;
     file->buffer = nullptr;
-    if (ok) ok = ReplaceWithTemporaryW(file->temporaryPath, file->finalPath);
+    const std::wstring& written = file->temporaryPath.empty() ? file->finalPath : file->temporaryPath;
+    if (ok && !file->temporaryPath.empty()) ok = ReplaceWithTemporaryW(file->temporaryPath, file->finalPath);
     if (!ok) {
-        DeleteFileW(file->temporaryPath.c_str());
+        DeleteFileW(written.c_str());
         return false;
     }
+    // A new file has the archive attribute and no other: setting just that
+    // would be one more call by name for nothing.
     attributes &= FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-    if (attributes != 0) SetFileAttributesW(file->finalPath.c_str(), attributes);
+    if (attributes != 0 && attributes != FILE_ATTRIBUTE_ARCHIVE)
+        SetFileAttributesW(file->finalPath.c_str(), attributes);
     return true;
 }
 
@@ -162,7 +171,7 @@ void ArcDiscardOutputFile(ArcOutputFile* file) {
     if (file->handle != INVALID_HANDLE_VALUE) {
         CloseHandle(file->handle);
         file->handle = INVALID_HANDLE_VALUE;
-        DeleteFileW(file->temporaryPath.c_str());
+        DeleteFileW(file->temporaryPath.empty() ? file->finalPath.c_str() : file->temporaryPath.c_str());
     }
     delete[] file->buffer;
     file->buffer = nullptr;

@@ -10,16 +10,26 @@ void LzhMatchFinderStart(LzhMatchFinder* f, const LzhMatchSettings& settings, Lz
     f->slide = f->dictionary;
     while (f->slide < (static_cast<size_t>(1) << 18)) f->slide *= 2;
     // Room for the dictionary, a slide's worth of new input, the lookahead,
-    // and eight bytes that the comparison may read past the end.
-    f->capacity = f->dictionary + f->slide + 2 * static_cast<size_t>(settings.maxMatch) + 16;
+    // and eight bytes that the comparison may read past the end. A small
+    // input needs only room for itself: archives hold many small files, and
+    // clearing a buffer for the largest input costs more than coding them.
+    const size_t margin = 2 * static_cast<size_t>(settings.maxMatch) + 16;
+    f->capacity = f->dictionary + f->slide + margin;
+    if (size + margin < f->capacity) f->capacity = static_cast<size_t>(size) + margin;
     f->buffer.reset(new uint8_t[f->capacity + 8]());
+    // Positions below the input's size are all the chains ever hold, so a
+    // small input needs no more links than it has bytes, and fewer hash
+    // heads to clear (about two per byte).
+    f->links = f->dictionary;
+    if (size < f->links) f->links = static_cast<size_t>(size) + 1;
     f->hashBits = settings.dictionaryBits < 15 ? 15 : 16;
+    while (f->hashBits > 10 && (static_cast<uint64_t>(1) << (f->hashBits - 1)) >= 2 * size) f->hashBits--;
+    f->hash3Bits = f->hashBits < kLzhHash3Bits ? f->hashBits : kLzhHash3Bits;
     f->head.reset(new int32_t[static_cast<size_t>(1) << f->hashBits]);
     for (size_t i = 0; i < (static_cast<size_t>(1) << f->hashBits); i++) f->head[i] = -1;
-    f->head3.reset(new int32_t[static_cast<size_t>(1) << LzhMatchFinder::kHash3Bits]);
-    for (size_t i = 0; i < (static_cast<size_t>(1) << LzhMatchFinder::kHash3Bits); i++)
-        f->head3[i] = -1;
-    f->previous.reset(new int32_t[f->dictionary]);
+    f->head3.reset(new int32_t[static_cast<size_t>(1) << f->hash3Bits]);
+    for (size_t i = 0; i < (static_cast<size_t>(1) << f->hash3Bits); i++) f->head3[i] = -1;
+    f->previous.reset(new int32_t[f->links]);
     f->pos = 0;
     f->filled = 0;
     f->reader = reader;
@@ -36,10 +46,10 @@ static void Slide(LzhMatchFinder* f) {
     const int32_t shift = static_cast<int32_t>(by);
     size_t heads = static_cast<size_t>(1) << f->hashBits;
     for (size_t i = 0; i < heads; i++) f->head[i] = f->head[i] >= shift ? f->head[i] - shift : -1;
-    for (size_t i = 0; i < (static_cast<size_t>(1) << LzhMatchFinder::kHash3Bits); i++)
+    for (size_t i = 0; i < (static_cast<size_t>(1) << f->hash3Bits); i++)
         f->head3[i] = f->head3[i] >= shift ? f->head3[i] - shift : -1;
     // `by` is a multiple of the dictionary, so every position keeps its slot.
-    for (size_t i = 0; i < f->dictionary; i++)
+    for (size_t i = 0; i < f->links; i++)
         f->previous[i] = f->previous[i] >= shift ? f->previous[i] - shift : -1;
 }
 

@@ -29,6 +29,8 @@ struct LzhCodeCosts {
     int position[18];            // each position code, with its extra bits
 };
 
+const int kLzhHash3Bits = 14;
+
 struct LzhMatchFinder {
     LzhMatchSettings settings;
     LzhCodeCosts costs;
@@ -38,9 +40,10 @@ struct LzhMatchFinder {
     std::unique_ptr<uint8_t[]> buffer;
     std::unique_ptr<int32_t[]> head;       // newest position of each four-byte hash
     std::unique_ptr<int32_t[]> head3;      // newest position of each three-byte hash
-    std::unique_ptr<int32_t[]> previous;
+    std::unique_ptr<int32_t[]> previous;  // by position modulo the dictionary
+    size_t links;                          // entries of `previous`
     int hashBits;
-    static const int kHash3Bits = 14;
+    int hash3Bits;
     size_t pos;
     size_t filled;
     LzhReader reader;

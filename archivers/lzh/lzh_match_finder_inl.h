@@ -22,7 +22,7 @@ inline uint32_t LzhHash4(const uint8_t* p, int bits) {
 // the position in a chain where no match is found.
 inline int32_t LzhInsert(LzhMatchFinder* f, size_t pos, int32_t* near3) {
     const uint8_t* p = f->buffer.get() + pos;
-    uint32_t h3 = LzhHash3(p, LzhMatchFinder::kHash3Bits);
+    uint32_t h3 = LzhHash3(p, f->hash3Bits);
     *near3 = f->head3[h3];
     f->head3[h3] = static_cast<int32_t>(pos);
     uint32_t h = LzhHash4(p, f->hashBits);

@@ -109,7 +109,19 @@ bool LzhWriteBytes(LzhFileWriter* writer, const void* data, size_t size) {
     return true;
 }
 
+bool LzhFlushWriter(LzhFileWriter* writer) { return Flush(writer); }
+
+// The file always ends where the buffer begins (every write goes through the
+// buffer or follows a flush), so a cut or a patch that falls inside the
+// buffer needs no call to the system: a small member, written, cut back for
+// another method and given its final header, costs no more than its bytes.
 bool LzhTruncateAt(LzhFileWriter* writer, uint64_t offset) {
+    uint64_t bufferStart = writer->position - writer->buffer.size();
+    if (!writer->failed && offset >= bufferStart && offset <= writer->position) {
+        writer->buffer.resize(static_cast<size_t>(offset - bufferStart));
+        writer->position = offset;
+        return true;
+    }
     if (!Flush(writer)) return false;
     if (!SeekFile(writer->file, offset) || !SetEndOfFile(writer->file)) {
         writer->failed = true;
@@ -120,6 +132,11 @@ bool LzhTruncateAt(LzhFileWriter* writer, uint64_t offset) {
 }
 
 bool LzhOverwriteAt(LzhFileWriter* writer, uint64_t offset, const std::vector<uint8_t>& bytes) {
+    uint64_t bufferStart = writer->position - writer->buffer.size();
+    if (!writer->failed && offset >= bufferStart && bytes.size() <= writer->position - offset) {
+        if (!bytes.empty()) memcpy(writer->buffer.data() + (offset - bufferStart), bytes.data(), bytes.size());
+        return true;
+    }
     if (!Flush(writer)) return false;
     DWORD done = 0;
     if (!SeekFile(writer->file, offset) ||

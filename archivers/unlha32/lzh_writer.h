@@ -19,9 +19,12 @@ struct LzhFileWriter {
 
 bool LzhBeginWriter(LzhFileWriter* writer, const char* path);
 bool LzhWriteBytes(LzhFileWriter* writer, const void* data, size_t size);
-// Flushes, moves to `offset` and cuts the file there.
+// Writes out the buffer: the file's position is then the writer's, for
+// copying bytes into the file directly.
+bool LzhFlushWriter(LzhFileWriter* writer);
+// Moves back to `offset` and cuts what follows (in the buffer, or in the file).
 bool LzhTruncateAt(LzhFileWriter* writer, uint64_t offset);
-// Flushes and overwrites bytes already written at `offset`; the position stays.
+// Overwrites bytes already written at `offset`; the position stays.
 bool LzhOverwriteAt(LzhFileWriter* writer, uint64_t offset, const std::vector<uint8_t>& bytes);
 bool LzhFinishWriter(LzhFileWriter* writer);  // Flushes and closes.
 void LzhAbandonWriter(LzhFileWriter* writer); // Closes without caring.

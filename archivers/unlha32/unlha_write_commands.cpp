@@ -26,7 +26,7 @@ std::string FullPath(const std::string& path) {
 
 // The member's raw bytes, header and data, copied unchanged.
 bool CopyMember(const LzhArchive& archive, const LzhMemberHeader& member, LzhFileWriter* writer) {
-    if (!LzhTruncateAt(writer, writer->position)) return false;  // Flushes the buffer first.
+    if (!LzhFlushWriter(writer)) return false;
     uint64_t size = member.headerSize + member.compressedSize;
     if (!LzhCopyBytes(archive.file, member.headerOffset, size, writer->file)) {
         writer->failed = true;
@@ -38,7 +38,8 @@ bool CopyMember(const LzhArchive& archive, const LzhMemberHeader& member, LzhFil
 
 bool CopyStub(const LzhArchive& archive, LzhFileWriter* writer) {
     if (archive.start == 0) return true;
-    if (!LzhTruncateAt(writer, 0) || !LzhCopyBytes(archive.file, 0, archive.start, writer->file)) {
+    if (!LzhTruncateAt(writer, 0) || !LzhFlushWriter(writer) ||
+        !LzhCopyBytes(archive.file, 0, archive.start, writer->file)) {
         writer->failed = true;
         return false;
     }

@@ -46,6 +46,12 @@ void StopMemberJobs(MemberJobs* jobs);
 // returns the count (0 at the end) or -1 on a read error; `write` takes each
 // piece of output (and may encrypt it in place). False when reading or
 // writing failed (`detail` says which).
+struct ZipDeflateSettings {
+    int level;        // zlib's level, 1 to 9
+    int memoryLevel;  // zlib's memLevel: hash size and symbols per block
+};
+ZipDeflateSettings ZipDeflateSettingsFor(int level);
+
 typedef long long (*MemberReadFunction)(void* context, uint8_t* buffer, size_t capacity);
 typedef bool (*MemberWriteFunction)(void* context, uint8_t* data, size_t length);
 bool EncodeMember(MemberReadFunction read, void* readContext, MemberWriteFunction write, void* writeContext,

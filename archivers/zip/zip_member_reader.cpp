@@ -12,6 +12,14 @@
 namespace {
 
 constexpr size_t ReadChunk = 256 * 1024;
+constexpr size_t SmallestChunk = 4096;
+
+// A buffer no larger than the member needs: an archive of many small files
+// would otherwise allocate and clear half a megabyte for each of them.
+size_t ChunkFor(uint64_t bytes) {
+    if (bytes < SmallestChunk) return SmallestChunk;
+    return bytes < ReadChunk ? static_cast<size_t>(bytes) : ReadChunk;
+}
 constexpr uint16_t FlagStrongEncryption = 0x0040;
 
 bool CheckByteMatches(const ZipMember& member, uint8_t checkByte) {
@@ -141,7 +149,8 @@ MemberResult InflateWithZlib(MemberDecoder* decoder) {
     z_stream stream;
     memset(&stream, 0, sizeof stream);
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return MemberResult::Damaged;
-    std::vector<uint8_t> output(ReadChunk);
+    // One byte more than the member's size, so that output beyond it shows.
+    std::vector<uint8_t> output(ChunkFor(decoder->limit < ReadChunk ? decoder->limit + 1 : ReadChunk));
     MemberResult result = MemberResult::Ok;
     for (bool finished = false; result == MemberResult::Ok && !finished;) {
         if (stream.avail_in == 0) {
@@ -316,7 +325,7 @@ MemberResult ReadMemberData(ArcFile* file, uint64_t dataStart, const ZipMember& 
     decoder.file = file;
     decoder.remaining = member.compressedSize;
     decoder.traditional = !isAes && member.IsEncrypted();
-    decoder.input.resize(ReadChunk);
+    decoder.input.resize(ChunkFor(member.compressedSize));
     decoder.sink = sink;
     decoder.context = context;
     decoder.limit = member.uncompressedSize;

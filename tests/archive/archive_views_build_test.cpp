@@ -104,10 +104,7 @@ TEST_F(ArchiveViewsBuild, StatusBarCaptionRowsTypesAndTree) {
     EXPECT_EQ(ImageList_GetImageCount(CurrentArchive.LargeIcons), 3);
     EXPECT_EQ(ImageList_GetImageCount(CurrentArchive.SmallIcons), 3);
     EXPECT_EQ(ImageList_GetImageCount(CurrentArchive.TreeIcons), 2);
-    std::string contents;
-    EXPECT_TRUE(ReadWholeFile(std::string(WorkFolder) + "__notype__", &contents));
-    EXPECT_TRUE(ReadWholeFile(std::string(WorkFolder) + "____get____\\x.txt", &contents));
-    EXPECT_TRUE(ReadWholeFile(std::string(WorkFolder) + "____get____\\z.doc", &contents));
+    EXPECT_STRNE(CurrentArchive.TypeNames[2], "") << "read through row 5, the .doc slot has its name";
 
     EXPECT_EQ(TreeLines(window), (std::vector<std::string>{"test.lzh", "----", "  a", "    b", "  dir", "  b"}));
 }
@@ -282,9 +279,9 @@ TEST_F(ArchiveViewsBuild, EmptyArchiveShowsNoRowsAndZeroRatio) {
     EXPECT_EQ(TreeLines(window), (std::vector<std::string>{"empty.lzh", "----"}));
 }
 
-// Member names come from the archive: the dummy files made for their types stay
-// inside the work folder's ____get____ folder whatever the names say.
-TEST_F(ArchiveViewsBuild, HostileNamesMakeNoFileOutsideTheDummyFolder) {
+// Member names come from the archive: their types are asked of the shell by
+// name alone, and no name reaches the disk whatever it says.
+TEST_F(ArchiveViewsBuild, HostileNamesMakeNoFile) {
     std::string longName(300, 'n');
     LoadTestEntries(MakeArchiveFile("hostile.lzh", "x"), 0,
                     {{"CON.txt", 1, 1},
@@ -300,34 +297,18 @@ TEST_F(ArchiveViewsBuild, HostileNamesMakeNoFileOutsideTheDummyFolder) {
     EXPECT_EQ(ListRowCount(window), 9);
     for (int row = 0; row < 9; ++row) EXPECT_FALSE(ListCell(window, row, 7).empty()) << "row " << row;
 
-    std::vector<std::string> work, dummies;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((std::string(WorkFolder) + "*").c_str(), &found);
-    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found))
-        if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) work.push_back(found.cFileName);
-    FindClose(search);
-    std::sort(work.begin(), work.end());
-    EXPECT_EQ(work, (std::vector<std::string>{"____get____", "__notype__"}));
-    std::vector<std::string> scratchEntries;
-    search = FindFirstFileA((scratch + "*").c_str(), &found);
-    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found))
-        if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) scratchEntries.push_back(found.cFileName);
-    FindClose(search);
-    std::sort(scratchEntries.begin(), scratchEntries.end());
-    EXPECT_EQ(scratchEntries, (std::vector<std::string>{"hostile.lzh", "work"}));
-    search = FindFirstFileA((std::string(WorkFolder) + "____get____\\*").c_str(), &found);
-    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found)) {
-        if (!strcmp(found.cFileName, ".") || !strcmp(found.cFileName, "..")) continue;
-        std::string name = found.cFileName;
-        dummies.push_back(name);
-        EXPECT_EQ(name.find_first_of(":?<>|\"*"), std::string::npos) << name;
-        EXPECT_NE(name.back(), ' ') << name;
-        EXPECT_NE(name.back(), '.') << name;
-        EXPECT_FALSE(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) << name;
-    }
-    FindClose(search);
-    EXPECT_EQ(std::count(dummies.begin(), dummies.end(), std::string("CON.txt")), 0);
-    EXPECT_EQ(std::count(dummies.begin(), dummies.end(), std::string("up.htm")), 1) << "a plain name part is used";
+    auto entriesOf = [](const std::string& folder) {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+        for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found))
+            if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) names.push_back(found.cFileName);
+        if (search != INVALID_HANDLE_VALUE) FindClose(search);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_TRUE(entriesOf(WorkFolder).empty());
+    EXPECT_EQ(entriesOf(scratch), (std::vector<std::string>{"hostile.lzh", "work"}));
 }
 
 // The progress dialog stands in as a plain window with the dialog's line and bar.

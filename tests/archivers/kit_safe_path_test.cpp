@@ -128,6 +128,45 @@ TEST(KitSafePath, OutputFileReplacesOnlyWhenCommitted) {
     EXPECT_EQ(1, files);
 }
 
+// A name not taken yet is written in place: a member that fails leaves no
+// file at all, one that succeeds gets its attributes; a folder of the same
+// name is never written into or replaced.
+TEST(KitSafePath, OutputFileOfANewNameLeavesNothingWhenDiscarded) {
+    std::string folder = MakeScratchFolder("kit_output_new");
+    std::string target = folder + "new.txt";
+    ArcOutputFile file;
+    ASSERT_TRUE(ArcCreateOutputFile(target.c_str(), &file));
+    ASSERT_TRUE(ArcWriteOutputFile(&file, "partial", 7));
+    ArcDiscardOutputFile(&file);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
+
+    ASSERT_TRUE(ArcCreateOutputFile(target.c_str(), &file));
+    ASSERT_TRUE(ArcWriteOutputFile(&file, "whole", 5));
+    ASSERT_TRUE(ArcCommitOutputFile(&file, nullptr, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
+    std::string contents;
+    ASSERT_TRUE(ReadWholeFile(target, &contents));
+    EXPECT_EQ("whole", contents);
+    EXPECT_EQ(DWORD(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN), GetFileAttributesA(target.c_str()));
+
+    std::string plain = folder + "plain.txt";
+    ASSERT_TRUE(ArcCreateOutputFile(plain.c_str(), &file));
+    ASSERT_TRUE(ArcCommitOutputFile(&file, nullptr, FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(DWORD(FILE_ATTRIBUTE_ARCHIVE), GetFileAttributesA(plain.c_str()));
+
+    std::string taken = folder + "taken";
+    ASSERT_TRUE(CreateDirectoryA(taken.c_str(), nullptr));
+    if (ArcCreateOutputFile(taken.c_str(), &file)) {
+        ArcWriteOutputFile(&file, "x", 1);
+        EXPECT_FALSE(ArcCommitOutputFile(&file, nullptr, 0));
+    }
+    DWORD attributes = GetFileAttributesA(taken.c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*.tmp").c_str(), &found);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, search);
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+}
+
 TEST(KitSafePath, CreatesFoldersButNotThroughFiles) {
     std::string folder = MakeScratchFolder("kit_folders");
     EXPECT_TRUE(ArcCreateFoldersFor((folder + "a\\\x95\x5C\\c\\file.txt").c_str()));

@@ -21,6 +21,10 @@ std::vector<TreeFile> Corpus() {
         {"d\\sub", "", true},
         {"d\\sub\\nested.txt", TextLikeData(5000, 13), false},
         {"d\\sub\\random.bin", RandomData(30000, 14), false},
+        // Members larger than the writer's buffer: it is written out while the
+        // member is coded, cut back for the next method and patched in the file.
+        {"d\\sub\\large.txt", TextLikeData(1500000, 15), false},
+        {"d\\sub\\noise.bin", RandomData(600000, 16), false},
         {"d\\emptydir", "", true},
     };
 }
@@ -97,6 +101,7 @@ TEST(UnlhaWrite, EveryMethodExtractsWithLhasaAnd7Zip) {
             << tag << ": " << textMethod;
         // Compression that does not help is replaced by storing.
         EXPECT_STREQ("-lh0-", members["d/sub/random.bin"].method) << tag;
+        EXPECT_STREQ("-lh0-", members["d/sub/noise.bin"].method) << tag;
         EXPECT_STREQ("-lh0-", members["empty.txt"].method) << tag;
         EXPECT_STREQ("-lhd-", members["d/emptydir/"].method) << tag;
         EXPECT_TRUE(unlha.checkArchive(archive.c_str(), 2)) << tag;
