@@ -9,6 +9,7 @@
 #include "drivers/driver_files.h"
 #include "drivers/driver_messages.h"
 #include "drivers/library_call.h"
+#include "drivers/member_lists.h"
 
 typedef HANDLE(WINAPI* AceOpenArchiveFunction)(AceOpenRecord* record);
 typedef int(WINAPI* AceReadHeaderFunction)(HANDLE archive, AceHeaderRecord* header);
@@ -19,56 +20,6 @@ uint16_t AceRatio(uint32_t packedSize, uint32_t unpackedSize) {
     if (unpackedSize == 0) return 0;
     uint64_t ratio = (uint64_t)packedSize * 1000u / unpackedSize;
     return ratio > 0xFFFFu ? (uint16_t)0xFFFFu : (uint16_t)ratio;
-}
-
-static char FoldAscii(char c) {
-    if (c >= 'A' && c <= 'Z') return (char)(c - 'A' + 'a');
-    return c == '/' ? '\\' : c;
-}
-
-// Compares `length` bytes of a name from the list with a member name:
-// single-byte letters without case, '/' as '\', double-byte characters exactly.
-static bool SameNamePrefix(const char* listed, const char* member, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        if (!member[i]) return false;
-        if (IsLeadByte((unsigned char)listed[i]) && i + 1 < length) {
-            if (listed[i] != member[i] || listed[i + 1] != member[i + 1]) return false;
-            ++i;
-        } else if (FoldAscii(listed[i]) != FoldAscii(member[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool AceListSelects(const char* memberList, const char* memberName) {
-    static const char folderSuffix[] = "\\*.*";
-    const size_t suffixLength = sizeof folderSuffix - 1;
-    const char* p = memberList;
-    while (*p) {
-        while (*p == ' ') ++p;
-        if (!*p) break;
-        const char* name = p;
-        size_t length;
-        if (*p == '"') {
-            name = ++p;
-            while (*p && *p != '"') ++p;
-            length = (size_t)(p - name);
-            if (*p) ++p;
-        } else {
-            while (*p && *p != ' ') ++p;
-            length = (size_t)(p - name);
-            if (length == 3 && strncmp(name, "*.*", 3) == 0) return true;
-        }
-        if (length == 0) continue;
-        if (length > suffixLength && strncmp(name + length - suffixLength, folderSuffix, suffixLength) == 0) {
-            // A folder entry: the folder's name and its separator begin the member's name.
-            if (SameNamePrefix(name, memberName, length - suffixLength + 1)) return true;
-        } else if (strlen(memberName) == length && SameNamePrefix(name, memberName, length)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // unace.dll loaded for one operation, with its four functions.

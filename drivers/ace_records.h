@@ -42,7 +42,3 @@ constexpr int AceExtractMember = 2;
 // empty member, at most 65535 for one that grew.
 uint16_t AceRatio(uint32_t packedSize, uint32_t unpackedSize);
 
-// Whether the member list selects the member: "*.*" selects every member; a
-// quoted name selects the member of that name (case and separator ignored);
-// a quoted folder entry ("dir\*.*") selects every member below it.
-bool AceListSelects(const char* memberList, const char* memberName);

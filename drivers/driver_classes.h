@@ -71,11 +71,6 @@ public:
     int32_t defaultPasswordNeeded;
 };
 
-// The member list with every folder wildcard ("\\*.*") taken out, so that a
-// folder entry becomes the folder's bare name in quotes. false when the
-// result does not fit `capacity`.
-bool RemoveFolderWildcards(const char* memberList, char* destination, size_t capacity);
-
 class AceDriver : public ArchiveDriver {
 public:
     explicit AceDriver(HWND owner);

@@ -7,6 +7,7 @@
 #include "drivers/driver_classes.h"
 #include "drivers/driver_messages.h"
 #include "drivers/library_call.h"
+#include "drivers/member_lists.h"
 #include "settings/settings.h"
 
 static const ArchiverLibrary Yz1 = {"yz1.dll", "Yz1", ComponentYz1};
@@ -38,33 +39,6 @@ int32_t Yz1Driver::List(const char* archivePath, ArchiveEntry* firstEntry) {
 int32_t Yz1Driver::Extract(const char* archivePath, const char* destination, const char* memberList) {
     // The library extracts the whole archive: no member list, no folder switch.
     return ArchiverExtract(*this, Yz1, "x ", archivePath, destination, nullptr);
-}
-
-// The member list with every folder wildcard ("\\*.*" after a folder's name)
-// taken out, so that yz1.dll gets the bare folder names. false when the list
-// does not fit.
-bool RemoveFolderWildcards(const char* memberList, char* destination, size_t capacity) {
-    static const char wildcard[] = "\\*.*";
-    const size_t wildcardLength = sizeof wildcard - 1;
-    size_t used = 0;
-    for (const char* p = memberList; *p;) {
-        if (strncmp(p, wildcard, wildcardLength) == 0) {
-            p += wildcardLength;
-            continue;
-        }
-        // A double-byte character is copied whole: its second byte may be 0x5C.
-        size_t length = (IsLeadByte((unsigned char)*p) && p[1]) ? 2 : 1;
-        if (used + length >= capacity) {
-            if (capacity) destination[0] = '\0';
-            return false;
-        }
-        memcpy(destination + used, p, length);
-        used += length;
-        p += length;
-    }
-    if (capacity == 0) return false;
-    destination[used] = '\0';
-    return true;
 }
 
 int32_t Yz1Driver::Compress(const char* archivePath, const char* memberList) {

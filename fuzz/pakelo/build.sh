@@ -9,7 +9,7 @@ OUT=${1:?usage: build.sh OUTDIR}
 mkdir -p "$OUT"
 . "$ROOT/fuzz/shim/build_common.sh"
 S=$ROOT/settings
-COMMON=("$ROOT/common/text.cpp" "$ROOT/common/path_utils.cpp")
+COMMON=("$ROOT/common/text.cpp" "$ROOT/common/path_utils.cpp" "$ROOT/common/outside_names.cpp")
 fuzz_build config_files_fuzz "$ROOT/fuzz/pakelo/config_files_fuzz.cpp" "$S/settings_file.cpp" "$S/settings_repair.cpp" \
   "$S/config_file_io.cpp" "$S/history_file.cpp" "$S/key_table.cpp" "$S/toolbar_layout.cpp" "${COMMON[@]}"
 fuzz_build command_line_fuzz "$ROOT/fuzz/pakelo/command_line_fuzz.cpp" "$ROOT/app/command_line_parse.cpp" \

@@ -369,6 +369,16 @@ HANDLE FindFirstFileA(LPCSTR, WIN32_FIND_DATAA*) {
     return INVALID_HANDLE_VALUE;
 }
 BOOL FindNextFileA(HANDLE, WIN32_FIND_DATAA*) { return FALSE; }
+HANDLE FindFirstFileW(LPCWSTR, WIN32_FIND_DATAW*) {
+    LastError = ERROR_FILE_NOT_FOUND;
+    return INVALID_HANDLE_VALUE;
+}
+BOOL FindNextFileW(HANDLE, WIN32_FIND_DATAW*) { return FALSE; }
+DWORD GetShortPathNameW(LPCWSTR, LPWSTR, DWORD) {
+    LastError = ERROR_FILE_NOT_FOUND;
+    return 0;
+}
+int MessageBoxW(HWND, LPCWSTR, LPCWSTR, UINT) { return 1; }
 BOOL FindClose(HANDLE) { return TRUE; }
 DWORD GetTempPathA(DWORD capacity, LPSTR buffer) { return GetFullPathNameA("C:\\temp\\", capacity, buffer, nullptr); }
 UINT GetTempFileNameA(LPCSTR, LPCSTR, UINT, LPSTR) {

@@ -54,6 +54,30 @@ TEST(ConsoleQuoting, DoesNotFitGivesFalseAndEmptyText) {
     }
 }
 
+// A tool built for the Japanese code page takes the byte after a lead byte
+// into its character whatever it is: after a lone lead byte, the backslash of
+// an escaped quote or the closing quote would be swallowed and the argument
+// would end elsewhere. Such a text is refused; other lone lead bytes pass.
+TEST(ConsoleQuoting, LoneLeadByteBeforeAQuoteOrAtTheEndIsRefused) {
+    struct Row { const char* label; const char* in; const char* out; } rows[] = {
+        {"lead byte at the end", "ab\x81", nullptr},
+        {"lead byte before a quote", "a\x81\"b", nullptr},
+        {"lead byte before the end after backslashes", "a\\\x9F", nullptr},
+        {"lead byte before a slash", "\x84/x", "\"\x84/x\""},
+        {"lead byte before a blank", "\xE0 x", "\"\xE0 x\""},
+        {"lead byte with 0x5C, then the end", "\x81\\", "\"\x81\\\""},
+    };
+    for (const Row& row : rows) {
+        char quoted[32];
+        EXPECT_EQ(QuoteConsoleArgument(row.in, quoted, sizeof quoted), row.out != nullptr) << row.label;
+        EXPECT_STREQ(quoted, row.out ? row.out : "") << row.label;
+    }
+    ConsoleArguments arguments;
+    StartConsoleArguments(&arguments);
+    AddConsoleMemberList(&arguments, "\"ok.txt\" \"x\x81\"");
+    EXPECT_TRUE(arguments.tooLong);
+}
+
 TEST(ConsoleQuoting, MemberListBecomesOneArgumentPerName) {
     struct Row { const char* label; const char* list; const char* out; } rows[] = {
         {"bare wildcard", "*.*", "\"*.*\""},

@@ -10,6 +10,7 @@
 #include "drivers/ace_records.h"
 #include "drivers/archive_driver.h"
 #include "drivers/ish_listing.h"
+#include "drivers/member_lists.h"
 #include "settings/settings.h"
 #include "tests/drivers/driver_fixture.h"
 #include "tests/support/dialog_robot.h"

@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "drivers/archive_driver.h"
 #include "drivers/driver_classes.h"
+#include "drivers/member_lists.h"
 #include "resources/pakelo/resource_ids.h"
 #include "settings/settings.h"
 #include "tests/drivers/driver_fixture.h"
