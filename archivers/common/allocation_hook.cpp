@@ -13,6 +13,8 @@ namespace {
 
 // How many allocations are left before the one that fails; 0 when none fails.
 std::atomic<long> allocationsBeforeFailure{0};
+// The number the environment gave the last call that read it (0: none).
+std::atomic<long> requestedFailure{0};
 
 }  // namespace
 
@@ -20,7 +22,13 @@ void ArcArmAllocationFailure() {
     char text[16];
     DWORD length = GetEnvironmentVariableA("ARCHIVER_FAIL_ALLOCATION", text, sizeof text);
     long count = length > 0 && length < sizeof text ? strtol(text, nullptr, 10) : 0;
-    allocationsBeforeFailure.store(count > 0 ? count : 0, std::memory_order_relaxed);
+    if (count < 0) count = 0;
+    requestedFailure.store(count, std::memory_order_relaxed);
+    allocationsBeforeFailure.store(count, std::memory_order_relaxed);
+}
+
+void ArcArmAllocationFailureAsBefore() {
+    allocationsBeforeFailure.store(requestedFailure.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 void ArcDisarmAllocationFailure() { allocationsBeforeFailure.store(0, std::memory_order_relaxed); }

@@ -104,10 +104,13 @@ int ArcExportFindFirst(const char* function, HARC archive, const char* wildcard,
 }
 
 int ArcExportFindNext(const char* function, HARC archive, ArcMemberInfo* member) {
-    return ArcGuardExport<int>(ArcErrorOutOfMemory, [&] {
-        ArcTrace(function, "%llu", HandleNumber(archive));
-        return ArcFindNextMember(archive, member);
-    });
+    return ArcGuardExport<int>(
+        ArcErrorOutOfMemory,
+        [&] {
+            ArcTraceSearchStep(function, "%llu", HandleNumber(archive));
+            return ArcFindNextMember(archive, member);
+        },
+        true);
 }
 
 int ArcExportCloseArchive(const char* function, HARC archive) {

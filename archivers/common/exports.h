@@ -77,6 +77,11 @@ int ArcRunCommandTable(const ArcCommandRow* rows, size_t count, HWND owner, cons
 // Arms the hook for the call beginning on this thread; disarms it at its end.
 void ArcArmAllocationFailure();
 void ArcDisarmAllocationFailure();
+// Arms it with the number the last ArcArmAllocationFailure read, without
+// asking the environment again: for FindNext, called once per member, where a
+// lookup of the variable (a few microseconds under Wine) would cost more than
+// the step itself.
+void ArcArmAllocationFailureAsBefore();
 
 // The command function of a library whose commands take the parsed line.
 #define ARC_PARSED_COMMAND_EXPORT(prefix, secretSwitches, syntax, noLineMessage, run)                             \
@@ -91,10 +96,12 @@ void ArcDisarmAllocationFailure();
     }
 
 // Runs the work of an export that has no kit function above with every C++
-// exception stopped: `failure` is the answer when one was thrown.
+// exception stopped: `failure` is the answer when one was thrown. A search
+// step (`asBefore`) arms the allocation hook as the previous call found it.
 template <typename Result, typename Work>
-Result ArcGuardExport(Result failure, Work work) {
-    ArcArmAllocationFailure();
+Result ArcGuardExport(Result failure, Work work, bool asBefore = false) {
+    if (asBefore) ArcArmAllocationFailureAsBefore();
+    else ArcArmAllocationFailure();
     Result result = failure;
     try {
         result = work();

@@ -1,5 +1,6 @@
 #include "archivers/common/trace.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -7,6 +8,16 @@
 #include "archivers/common/kit_text.h"
 
 namespace {
+
+// Whether the variable was set at the last call that looked it up.
+std::atomic<bool> tracing{false};
+
+bool TraceWanted() {
+    char path[4];
+    bool wanted = GetEnvironmentVariableA("ARCHIVER_TRACE", path, sizeof path) != 0;
+    tracing.store(wanted, std::memory_order_relaxed);
+    return wanted;
+}
 
 void AppendLine(const std::string& line) {
     char path[MAX_PATH];
@@ -67,20 +78,34 @@ std::string MaskSecrets(const char* line, const char* const* secretSwitches) {
 
 }  // namespace
 
+namespace {
+
+void TraceLine(const char* function, const char* format, va_list arguments) {
+    std::string text = ArcFormatStringV(format, arguments);
+    AppendLine(text.empty() ? std::string(function) : std::string(function) + "\t" + text);
+}
+
+}  // namespace
+
 void ArcTrace(const char* function, const char* format, ...) {
-    char path[4];
-    if (GetEnvironmentVariableA("ARCHIVER_TRACE", path, sizeof path) == 0) return;
+    if (!TraceWanted()) return;
     va_list arguments;
     va_start(arguments, format);
-    std::string text = ArcFormatStringV(format, arguments);
+    TraceLine(function, format, arguments);
     va_end(arguments);
-    AppendLine(text.empty() ? std::string(function) : std::string(function) + "\t" + text);
+}
+
+void ArcTraceSearchStep(const char* function, const char* format, ...) {
+    if (!tracing.load(std::memory_order_relaxed)) return;
+    va_list arguments;
+    va_start(arguments, format);
+    TraceLine(function, format, arguments);
+    va_end(arguments);
 }
 
 void ArcTraceCommand(const char* function, HWND owner, const char* commandLine, DWORD outputSize,
                      const char* const* secretSwitches) {
-    char path[4];
-    if (GetEnvironmentVariableA("ARCHIVER_TRACE", path, sizeof path) == 0) return;
+    if (!TraceWanted()) return;
     char window[32];
     ArcFormatText(window, sizeof window, "%p", static_cast<void*>(owner));
     char size[16];
