@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "archive/archive_views.h"
 #include "archive/current_archive.h"
@@ -33,6 +35,11 @@ bool BuildFolderNodes(HWND window, const ViewProgress* progress, int progressBas
     // Nodes made by this build, by their folder path (components cut as the
     // tree compares them): one pass over the entries whatever the tree's shape.
     std::unordered_map<std::string, HTREEITEM> nodes;
+    // Every node that gets a child is expanded once the tree is complete: an
+    // insertion below an expanded node lays out the tree's visible rows again
+    // (about half a millisecond under Wine), below a collapsed one it does not.
+    std::vector<HTREEITEM> parents;
+    std::unordered_set<HTREEITEM> withChildren;
     std::string path;
     const int count = CurrentArchive.EntryCount;
     for (int i = 0; i < count; ++i) {
@@ -56,7 +63,7 @@ bool BuildFolderNodes(HWND window, const ViewProgress* progress, int progressBas
                     parent = found->second;
                 } else {
                     HTREEITEM node = InsertNode(tree, parent, text.c_str(), 1);
-                    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)parent);
+                    if (withChildren.insert(parent).second) parents.push_back(parent);
                     nodes.emplace(path, node);
                     parent = node;
                 }
@@ -64,8 +71,10 @@ bool BuildFolderNodes(HWND window, const ViewProgress* progress, int progressBas
             component = end + 1;
         }
     }
-    // Expanding as the nodes arrive leaves the tree scrolled to its last one:
-    // show the top again with the archive node selected.
+    // In the order they got their first child: every parent before its children.
+    for (HTREEITEM parent : parents) SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)parent);
+    // Expanding leaves the tree scrolled to its last node: show the top again
+    // with the archive node selected.
     HTREEITEM root = TreeView_GetRoot(tree);
     if (root) {
         TreeView_SelectItem(tree, root);
