@@ -286,10 +286,13 @@ bool UnZipCheck(const char* archivePath, int mode) {
     std::string detail;
     bool ok = ReadZipDirectory(&file, &directory, &detail) == ZipStatus::Ok;
     const bool directoryRead = ok;
+    // The basic check reads only the local headers: many to a read.
+    ZipHeaderWindow window;
+    ZipHeaderWindow* headers = mode == ArcCheckFull ? nullptr : &window;
     for (size_t i = 0; ok && i < directory.members.size(); ++i) {
         const ZipMember& member = directory.members[i];
         uint64_t dataStart = 0;
-        ok = LocateMemberData(&file, directory, member, &dataStart, &detail) == ZipStatus::Ok;
+        ok = LocateMemberData(&file, directory, member, &dataStart, &detail, headers, i) == ZipStatus::Ok;
         // Encrypted members cannot be decoded without asking for a password, which
         // a check never does: their headers are checked only.
         if (ok && mode == ArcCheckFull && !member.IsEncrypted() && !member.IsFolder())

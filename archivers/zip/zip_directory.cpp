@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "archivers/common/kit_text.h"
 #include "archivers/common/member_name.h"
@@ -339,11 +340,54 @@ ZipStatus ReadZipDirectory(const char* path, ZipDirectory* directory, std::strin
     return status;
 }
 
+namespace {
+
+constexpr uint64_t HeaderWindowSpan = 64 * 1024;
+
+// Fills the window from the header of members[index] on (whose header lies
+// before the central directory) to the end of the last header that follows it
+// closely; empty when the read fails.
+void FillHeaderWindow(ArcFile* file, const ZipDirectory& directory, size_t index, ZipHeaderWindow* window) {
+    const std::vector<ZipMember>& members = directory.members;
+    uint64_t start = members[index].localHeaderOffset;
+    uint64_t end = start + LocalHeaderSize;
+    for (size_t next = index + 1; next < members.size(); ++next) {
+        uint64_t offset = members[next].localHeaderOffset;
+        if (offset < members[next - 1].localHeaderOffset || offset + LocalHeaderSize > directory.centralOffset ||
+            offset + LocalHeaderSize - start > HeaderWindowSpan)
+            break;
+        end = std::max(end, offset + LocalHeaderSize);
+    }
+    window->start = start;
+    window->bytes.resize(static_cast<size_t>(end - start));
+    if (!ArcReadAt(file, start, window->bytes.data(), window->bytes.size())) window->bytes.clear();
+}
+
+bool ReadLocalHeader(ArcFile* file, const ZipDirectory& directory, const ZipMember& member, ZipHeaderWindow* window,
+                     size_t memberIndex, uint8_t* local) {
+    uint64_t offset = member.localHeaderOffset;
+    if (window && memberIndex < directory.members.size() &&
+        directory.members[memberIndex].localHeaderOffset == offset) {
+        bool inside = offset >= window->start && offset - window->start + LocalHeaderSize <= window->bytes.size();
+        if (!inside) {
+            FillHeaderWindow(file, directory, memberIndex, window);
+            inside = offset - window->start + LocalHeaderSize <= window->bytes.size();
+        }
+        if (inside) {
+            memcpy(local, &window->bytes[static_cast<size_t>(offset - window->start)], LocalHeaderSize);
+            return true;
+        }
+    }
+    return ArcReadAt(file, offset, local, LocalHeaderSize);
+}
+
+}  // namespace
+
 ZipStatus LocateMemberData(ArcFile* file, const ZipDirectory& directory, const ZipMember& member,
-                           uint64_t* dataStart, std::string* detail) {
+                           uint64_t* dataStart, std::string* detail, ZipHeaderWindow* window, size_t memberIndex) {
     uint8_t local[LocalHeaderSize];
     if (member.localHeaderOffset + LocalHeaderSize > directory.centralOffset ||
-        !ArcReadAt(file, member.localHeaderOffset, local, sizeof local) ||
+        !ReadLocalHeader(file, directory, member, window, memberIndex, local) ||
         ArcGet32(local) != LocalHeaderSignature) {
         *detail = "local header missing";
         return ZipStatus::Damaged;

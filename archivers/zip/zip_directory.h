@@ -74,8 +74,20 @@ enum class ZipStatus {
 ZipStatus ReadZipDirectory(ArcFile* file, ZipDirectory* directory, std::string* detail);
 ZipStatus ReadZipDirectory(const char* path, ZipDirectory* directory, std::string* detail);
 
+// Local headers read ahead for a pass over the members in directory order: a
+// read per header costs a seek and a read (a few microseconds each under
+// Wine), one read of the span of the headers that follow closely costs one.
+struct ZipHeaderWindow {
+    uint64_t start = 0;
+    std::vector<uint8_t> bytes;
+};
+
 // Position of a member's data (after its local header) and checks that the local
 // header is where the central directory says and the data lies inside the file.
-ZipStatus LocateMemberData(ArcFile* file, const ZipDirectory& directory,
-                           const ZipMember& member, uint64_t* dataStart, std::string* detail);
+// With a window, the header comes from it when it lies inside, and otherwise the
+// window is filled from this member's header on: it then spans the headers of
+// the members after it whose headers follow at rising offsets within 64 KiB.
+ZipStatus LocateMemberData(ArcFile* file, const ZipDirectory& directory, const ZipMember& member,
+                           uint64_t* dataStart, std::string* detail, ZipHeaderWindow* window = nullptr,
+                           size_t memberIndex = 0);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "archivers/zip/zip_directory.h"
@@ -295,6 +296,52 @@ TEST(ZipCore, DamagedArchivesGiveErrorsAndNeverRunAway) {
         for (int i = 0; i < 4; ++i) copy[(static_cast<uint8_t>(noise[i]) * 131 + seed * 977) % copy.size()] = noise[i + 4];
         ASSERT_TRUE(WriteWholeFile(folder + "fuzz.zip", copy));
         ReadAll(folder + "fuzz.zip");
+    }
+}
+
+// Local headers read through the window are the ones a read per header gives,
+// whatever order the directory lists the members in, with a member far enough
+// behind the others to need a read of its own, and with a damaged header.
+TEST(ZipCore, HeaderWindowLocatesMembersAsSingleReadsDo) {
+    std::string folder = MakeScratchFolder("zip_core_header_window");
+    std::vector<std::string> names = {"a.txt", "b.txt", "c.txt", "far.bin", "d.txt", "e.txt"};
+    for (const std::string& name : names)
+        ASSERT_TRUE(PutFile(folder, name, name == "far.bin" ? RandomBytes(70000, 3) : CompressibleText(100)));
+    std::string archive = folder + "window.zip";
+    ZipWriteOptions options;
+    std::string detail;
+    ASSERT_EQ(WriteZipArchive(archive.c_str(), Sources(folder, names), options, nullptr, nullptr, &detail),
+              ZipWriteResult::Ok);
+    ZipDirectory stored;
+    ASSERT_EQ(ReadZipDirectory(archive.c_str(), &stored, &detail), ZipStatus::Ok) << detail;
+    std::string good;
+    ASSERT_TRUE(ReadWholeFile(archive, &good));
+    std::string damaged = good;
+    damaged[static_cast<size_t>(stored.members[2].localHeaderOffset)] = 'X';
+
+    for (const std::string* bytes : {&good, &damaged}) {
+        ASSERT_TRUE(WriteWholeFile(archive, *bytes));
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(bytes == &good ? "good" : "damaged") + (reversed ? ", reversed" : ""));
+            ZipDirectory directory;
+            ASSERT_EQ(ReadZipDirectory(archive.c_str(), &directory, &detail), ZipStatus::Ok) << detail;
+            if (reversed) std::reverse(directory.members.begin(), directory.members.end());
+            ArcFile file;
+            ASSERT_TRUE(ArcOpenForReading(&file, archive.c_str()));
+            ZipHeaderWindow window;
+            int failures = 0;
+            for (size_t i = 0; i < directory.members.size(); ++i) {
+                const ZipMember& member = directory.members[i];
+                uint64_t single = 0, windowed = 0;
+                ZipStatus alone = LocateMemberData(&file, directory, member, &single, &detail);
+                ZipStatus through = LocateMemberData(&file, directory, member, &windowed, &detail, &window, i);
+                EXPECT_EQ(alone, through) << member.name;
+                EXPECT_EQ(single, windowed) << member.name;
+                if (through != ZipStatus::Ok) ++failures;
+            }
+            ArcCloseFile(&file);
+            EXPECT_EQ(failures, bytes == &good ? 0 : 1);
+        }
     }
 }
 
