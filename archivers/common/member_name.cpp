@@ -120,6 +120,17 @@ std::string ArcWideToCodePage(const std::wstring& wide, bool* lossy) {
 
 void ArcDecodeMemberName(const char* bytes, size_t length, ArcNameMark mark, ArcMemberName* name) {
     *name = ArcMemberName();
+    // Plain ASCII without NULs reads the same in UTF-8 and in every ANSI code
+    // page, one character a byte: the conversions below (four system calls a
+    // name) would give the bytes back.
+    bool ascii = length > 0;
+    for (size_t i = 0; ascii && i < length; ++i) ascii = bytes[i] > 0 && static_cast<unsigned char>(bytes[i]) < 0x80;
+    if (ascii) {
+        name->wide.assign(bytes, bytes + length);
+        name->listing.assign(bytes, length);
+        name->fromUtf8 = mark == ArcNameMark::Utf8;
+        return;
+    }
     bool utf8 = false;
     if (mark == ArcNameMark::Utf8) utf8 = ArcUtf8ToWide(bytes, length, &name->wide);
     else if (ArcIsMultiByteUtf8(bytes, length)) utf8 = ArcUtf8ToWide(bytes, length, &name->wide);

@@ -24,6 +24,10 @@ TEST(KitMemberName, DecodesBothEncodingsByTheirBytes) {
     };
     const Row rows[] = {
         {"ascii", "dir/plain.txt", ArcNameMark::None, L"dir/plain.txt", "dir/plain.txt", false},
+        {"ascii marked", "dir/plain.txt", ArcNameMark::Utf8, L"dir/plain.txt", "dir/plain.txt", true},
+        // Code page 932 shows 0x5C as a yen sign and 0x7E as an overline; they stay U+005C and U+007E.
+        {"ascii 5C 7E", "a\\b~c \x7F", ArcNameMark::None, L"a\\b~c \x7F", "a\\b~c \x7F", false},
+        {"ascii 5C 7E marked", "a\\b~c \x7F", ArcNameMark::Utf8, L"a\\b~c \x7F", "a\\b~c \x7F", true},
         // 予約/ in UTF-8 ends in 0x84 0x2F: the "/" is no second byte.
         {"utf8 folder", "\xE4\xBA\x88\xE7\xB4\x84/", ArcNameMark::None, L"\u4E88\u7D04/", "\x97\x5C\x96\xF1/", true},
         {"utf8 kana", "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88.txt", ArcNameMark::None, L"\u30C6\u30B9\u30C8.txt",
