@@ -144,14 +144,13 @@ static int RebuildWithoutMembers(HWND window, const char* memberList) {
 // where the user is owed a word.
 static bool DeletionRefused(HWND window) {
     int format = CurrentArchive.FormatId;
-    if (format == FormatIsh || format == FormatAce) return true;
     if (format < 0 || format >= DriverCount || !DriverTable[format]) return true;  // A plug-in's archive.
     const FormatCapabilities caps = CapabilitiesOf(format);
     if (caps.deleteUnsupported) {
         MessageBoxA(window, FormatRefused, WarningCaption, MB_OK | MB_ICONWARNING);
         return true;
     }
-    // Nothing can write the archive (ARJ is only read; ZIP or RAR without the
+    // Nothing can write the archive (ARJ, ISH and ACE are only read; ZIP or RAR without the
     // component that makes them): the command is greyed, and does nothing
     // before any question is asked.
     if (!caps.deleteMembers) return true;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/path_utils.h"
 #include "common/text.h"
 
 static const char MissingComponentSentence[] =
@@ -73,8 +74,8 @@ void FormatFailureText(int32_t code, const char* report, char* destination, size
         // One long line: cut on a character boundary.
         cut = 0;
         while (cut < room) {
-            unsigned char c = (unsigned char)report[cut];
-            size_t step = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+            size_t step = CharLength(report + cut);
+            if (step == 0) break;
             if (cut + step > room) break;
             cut += step;
         }

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "common/path_utils.h"
 
-bool IsShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+namespace {
 
 struct Cursor {
     const char* text;
@@ -30,8 +30,10 @@ bool ReadLine(Cursor* cursor, char* field, size_t capacity) {
     bool full = false;
     while (!cursor->AtEnd() && cursor->Peek() != '\n') {
         unsigned char c = (unsigned char)cursor->Peek();
-        size_t size = IsShiftJisLead(c) && cursor->position + 1 < cursor->length &&
-                              cursor->text[cursor->position + 1] != '\n'
+        // A lead byte takes only a valid second byte with it, so a broken
+        // pair never swallows the line end or the next character.
+        size_t size = IsLeadByte(c) && cursor->position + 1 < cursor->length &&
+                              IsTrailByte((unsigned char)cursor->text[cursor->position + 1])
                           ? 2
                           : 1;
         if (!full && used + size < capacity) {

@@ -36,8 +36,6 @@ static void EnableSelfExtractingBox(HWND page) {
 static void FillCompressPage(HWND page) {
     const BehaviourSettingsBlock& behaviour = Settings.BehaviourSettings;
     for (int format = 0; format < FormatButtonCount; ++format) {
-        // ARJ, ISH and ACE are disabled in the template already.
-        if (format == FormatArj || format == FormatIsh || format == FormatAce) continue;
         if (!CapabilitiesOf(format).compress) EnableWindow(GetDlgItem(page, FormatButtons[format]), FALSE);
     }
     CheckRadioOfValue(page, FormatButtons, FormatButtonCount, behaviour.CompressFormat);  // -1 checks none.

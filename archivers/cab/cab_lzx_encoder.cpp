@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "archivers/common/binary_file.h"
+#include "archivers/common/match_length.h"
 #include "archivers/cab/cab_lzx.h"
 
 namespace {
@@ -56,19 +57,6 @@ uint32_t Hash3(const uint8_t* p, int bits) {
     return (v * 2654435761u) >> (32 - bits);
 }
 
-size_t CommonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
-    size_t n = 0;
-    while (n + 8 <= limit) {
-        uint64_t x, y;
-        memcpy(&x, a + n, 8);
-        memcpy(&y, b + n, 8);
-        if (x != y) return n + (__builtin_ctzll(x ^ y) >> 3);
-        n += 8;
-    }
-    while (n < limit && a[n] == b[n]) n++;
-    return n;
-}
-
 struct Parser {
     LzxEncoder* e;
     size_t end;  // Buffer index where the frame ends.
@@ -95,7 +83,7 @@ struct Parser {
         uint32_t maxDistance = e->windowSize - 3;
         uint32_t r0 = e->repeated[0];
         if (limit >= 3 && r0 <= index && r0 <= maxDistance) {
-            best = CommonLength(here, here - r0, limit);
+            best = ArcMatchLength(here, here - r0, limit);
             *distance = r0;
             if (best < 3) best = 0;
         }
@@ -110,7 +98,7 @@ struct Parser {
             size_t fromIndex = static_cast<size_t>(from - e->bufferStart);
             const uint8_t* there = e->buffer.data() + fromIndex;
             if (there[best] == here[best]) {
-                size_t length = CommonLength(here, there, limit);
+                size_t length = ArcMatchLength(here, there, limit);
                 // Three bytes far back cost more than three literals.
                 if (length == 3 && position - from > FarThree) length = 0;
                 if (length > best) {

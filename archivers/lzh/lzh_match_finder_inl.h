@@ -3,6 +3,8 @@
 // is called inline.
 #include <cstring>
 
+#include "archivers/common/match_length.h"
+
 void LzhMatchFinderFill(LzhMatchFinder* f);
 
 inline uint32_t LzhHash3(const uint8_t* p, int bits) {
@@ -32,18 +34,6 @@ inline int32_t LzhInsert(LzhMatchFinder* f, size_t pos, int32_t* near3) {
     return before;
 }
 
-inline size_t LzhCommonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
-    size_t n = 0;
-    while (n + 8 <= limit) {
-        uint64_t x, y;
-        memcpy(&x, a + n, 8);
-        memcpy(&y, b + n, 8);
-        if (x != y) return n + (__builtin_ctzll(x ^ y) >> 3);
-        n += 8;
-    }
-    while (n < limit && a[n] == b[n]) n++;
-    return n;
-}
 
 // What a match saves over literals, in 1/16 bits.
 inline int LzhMatchGain(const LzhCodeCosts& c, size_t length, size_t distance) {
@@ -72,7 +62,7 @@ inline size_t LzhLongestMatch(LzhMatchFinder* f, size_t pos, int32_t near3, int3
     if (atLeast < 3 && near3 >= lowest) {
         const uint8_t* there = f->buffer.get() + near3;
         if (there[0] == here[0] && there[1] == here[1] && there[2] == here[2]) {
-            best = LzhCommonLength(here, there, limit);
+            best = ArcMatchLength(here, there, limit);
             bestDistance = pos - static_cast<size_t>(near3);
             bestGain = LzhMatchGain(f->costs, best, bestDistance);
             if (best >= nice || best >= limit) chain = 0;
@@ -81,7 +71,7 @@ inline size_t LzhLongestMatch(LzhMatchFinder* f, size_t pos, int32_t near3, int3
     while (candidate >= lowest && chain-- > 0) {
         const uint8_t* there = f->buffer.get() + candidate;
         if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1]) {
-            size_t length = LzhCommonLength(here, there, limit);
+            size_t length = ArcMatchLength(here, there, limit);
             size_t d = pos - static_cast<size_t>(candidate);
             int gain = LzhMatchGain(f->costs, length, d);
             // A longer match further back can cost more than it saves.

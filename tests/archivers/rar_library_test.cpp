@@ -112,6 +112,53 @@ TEST_F(RarLibraryTest, ListingFillsEveryField) {
     EXPECT_EQ(m.osType, static_cast<uint32_t>(ArcOsUnix));
 }
 
+// Files and folders get the times 7-Zip shows for them: RAR 5 keeps UTC times
+// to 100 ns (compared in UTC), RAR 4 archives of this kind the creator's local
+// time to two seconds (compared in local time).
+TEST_F(RarLibraryTest, ExtractedFilesAndFoldersKeepTheirTimes) {
+    struct Row {
+        const char* archive;
+        const char* member;
+        bool local;
+        WORD year, month, day, hour, minute, second;
+        DWORD hundredNanoseconds;  // Within the second.
+    } rows[] = {
+        {"test_read_format_rar.rar", "test.txt", true, 2011, 6, 26, 14, 53, 46, 0},
+        {"test_read_format_rar.rar", "testdir\\test.txt", true, 2011, 6, 26, 14, 59, 7, 0},
+        {"test_read_format_rar.rar", "testemptydir", true, 2011, 6, 21, 21, 28, 59, 0},
+        {"test_read_format_rar5_compressed.rar", "test.bin", false, 2018, 9, 27, 4, 7, 39, 5146606},
+        {"test_read_format_rar5_fileattr.rar", "hidden.txt", false, 2019, 5, 9, 20, 23, 27, 2074610},
+        {"test_read_format_rar5_fileattr.rar", "dir_hidden", false, 2019, 5, 9, 20, 23, 44, 8070266},
+    };
+    std::map<std::string, std::string> folders;
+    for (const Row& row : rows) {
+        if (!folders.count(row.archive)) {
+            folders[row.archive] = MakeScratchFolder("rar_times");
+            std::string report;
+            Extract(Fixture(row.archive), folders[row.archive], &report);
+        }
+        std::string path = folders[row.archive] + row.member;
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+        FILETIME written{};
+        GetFileTime(file, nullptr, nullptr, &written);
+        CloseHandle(file);
+        FILETIME shown = written;
+        if (row.local) FileTimeToLocalFileTime(&written, &shown);
+        SYSTEMTIME t{};
+        FileTimeToSystemTime(&shown, &t);
+        ULARGE_INTEGER ticks{};
+        ticks.LowPart = shown.dwLowDateTime;
+        ticks.HighPart = shown.dwHighDateTime;
+        EXPECT_EQ((std::vector<WORD>{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond}),
+                  (std::vector<WORD>{row.year, row.month, row.day, row.hour, row.minute, row.second}))
+            << row.archive << " " << row.member;
+        EXPECT_EQ(static_cast<DWORD>(ticks.QuadPart % 10000000u), row.hundredNanoseconds)
+            << row.archive << " " << row.member;
+    }
+}
+
 TEST_F(RarLibraryTest, SizesPastFourGigabytesAreCappedAndFlagged) {
     std::string folder = MakeScratchFolder("rar_big");
     HandMadeRarMember big;

@@ -87,6 +87,12 @@ TEST(IshListing, MalformedListingsStayInsideTheTextAndTheFields) {
     parsed = Parse(std::string(IshHeading) + " x" + jis + "\n1 a b m\n-\n");
     ASSERT_EQ(parsed.count, 1);
     EXPECT_EQ(strlen(parsed.entries[0].fileName), 511u);
+
+    // A lone lead byte before the CR of a CR LF stays a byte of its own, so
+    // the CR is still taken off the name.
+    parsed = Parse(std::string(IshHeading) + " x\x95\r\n1 a b m\n-\n");
+    ASSERT_EQ(parsed.count, 1);
+    EXPECT_STREQ(parsed.entries[0].fileName, "x\x95");
 }
 
 class OwnInterfaceDrivers : public ::testing::Test {
