@@ -17,6 +17,7 @@
 #include "archivers/common/wide_path.h"
 #include "archivers/rar/rar_listing.h"
 #include "archivers/rar/rar_member_reader.h"
+#include "archivers/rar/rar_remembered_password.h"
 #include "archivers/rar/rar_volume_set.h"
 
 namespace {
@@ -299,6 +300,7 @@ int UnrarRunCommand(HWND owner, const char* commandLine, char* output, DWORD out
     }
     if (extract) ArcTakeDestinationFolder(&command);
     run.archiveName = command.archive;
+    RarTakeRememberedPassword(command.archive.c_str(), &run.password);
     std::string detail;
     RarOpenResult opened = OpenRarSet(command.archive.c_str(), &run.password, &run.prompt, &run.set, &detail);
     if (opened != RarOpenResult::ok) {
@@ -410,6 +412,9 @@ ArcListing* UnrarMakeListing(HWND owner, const char* archivePath) {
     ArcListing* listing = new ArcListing;
     listing->members.reserve(run.set.archive.members.size());
     for (const rar::RarMember& member : run.set.archive.members) listing->members.push_back(RarListedMember(member));
+    // A password given here opened encrypted headers: the command that follows
+    // on this archive starts with it.
+    RarRememberPassword(archivePath, run.password);
     FinishRun(&run);
     return listing;
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "resources/pakelo/resource_ids.h"
 #include "tests/support/foreign_dialogs.h"
@@ -28,6 +30,15 @@ std::string Read(const std::string& path) {
     std::string contents;
     ReadWholeFile(path, &contents);
     return contents;
+}
+
+uint32_t Crc32(const std::string& data) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : data) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
 }
 
 int RunToEnd(const std::string& program, const std::string& arguments) {
@@ -91,5 +102,61 @@ TEST(RarCommandLine, TestVerbShowsTheReportAndOpenVerbListsTheMembers) {
             Timeout);
         EXPECT_TRUE(shown) << row.archive;
         EXPECT_EQ(CloseProgramWindow(&viewer, window, Timeout), 1) << row.archive;
+    }
+}
+
+// The library's password dialog comes up over Pakelo's extraction, for data
+// and for encrypted headers alike, once; the password typed there extracts
+// every member, and a cancel leaves nothing.
+TEST(RarCommandLine, ExtractVerbAsksForThePasswordOfAnEncryptedArchive) {
+    std::string program = MakeProgramFolder("cl_rar_password", {"Pakelo.exe", "unrar32.dll"});
+    const std::map<std::string, uint32_t> abcd = {
+        {"a.txt", 0xEE5A6E55}, {"b.txt", 0xA9FA1485}, {"c.txt", 0x949A3D35}, {"d.txt", 0x26BAE125}};
+    struct Row {
+        const char* archive;
+        bool answer;  // false: the dialog is cancelled.
+    } rows[] = {
+        {"test_read_format_rar4_solid_encrypted", true},
+        {"test_read_format_rar5_encrypted_filenames", true},
+        {"test_read_format_rar5_solid_encrypted", false},
+    };
+    for (const Row& row : rows) {
+        std::string out = MakeScratchFolder("cl_rar_password_out");
+        RunningProgram pakelo;
+        std::string archive = RarFixture(std::string(row.archive) + ".rar");
+        ASSERT_TRUE(StartProgram(program + "Pakelo.exe", "e# -m1 -o0 -n0 -d\"" + out + "\" \"" + archive + "\"", &pakelo));
+        ForeignDialog dialog;
+        ASSERT_TRUE(WaitForForeignDialog(pakelo.processId, Timeout, &dialog)) << row.archive;
+        EXPECT_EQ(dialog.caption, "パスワード") << row.archive;
+        if (row.answer) {
+            SendMessageA(GetDlgItem(dialog.window, 1002), WM_SETTEXT, 0, (LPARAM) "password");
+            PressForeignButton(dialog, IDOK);
+        } else {
+            PressForeignButton(dialog, IDCANCEL);
+        }
+        HWND asked = dialog.window;
+        ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(asked); }, Timeout)) << row.archive;
+        // No second password (the listing before the extraction opened the
+        // encrypted names with it) and, after a password was given, no warning.
+        std::vector<std::string> later;
+        while (WaitForForeignDialog(pakelo.processId, 2000, &dialog)) {
+            later.push_back(dialog.caption + ": " + dialog.text);
+            HWND shown = dialog.window;
+            PressForeignButton(dialog, IDCANCEL);
+            WaitFor([&] { return !IsWindowVisible(shown); }, Timeout);
+        }
+        EXPECT_EQ(WaitForProgramExit(&pakelo, Timeout), 1) << row.archive;
+        for (const auto& file : abcd) {
+            std::string path = out + row.archive + "\\" + file.first;
+            if (row.answer) {
+                EXPECT_EQ(Crc32(Read(path)), file.second) << path;
+            } else {
+                EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << path;
+            }
+        }
+        if (row.answer) {
+            EXPECT_TRUE(later.empty()) << row.archive << ": " << (later.empty() ? "" : later[0]);
+        }
+        for (const std::string& shown : later) EXPECT_NE(shown.find("パスワード"), 0u) << row.archive << ": asked again";
     }
 }

@@ -73,6 +73,33 @@ TEST_F(UnrarPassword, EncryptedHeadersAskBeforeListing) {
     EXPECT_FALSE(unrar.List(Fixture("test_read_format_rar5_encrypted_filenames.rar"), &members));
 }
 
+// Pakelo lists an archive and then extracts it, two calls: the password that
+// opened the encrypted names for the listing serves the command that follows
+// on the same file, once.
+TEST_F(UnrarPassword, ThePasswordOfAListingServesTheNextCommandOnce) {
+    const std::string archive = Fixture("test_read_format_rar5_encrypted_filenames.rar");
+    std::vector<ArcMemberInfo> members;
+    {
+        RarPasswordAnswers answers({"password"});
+        ASSERT_TRUE(unrar.List(archive, &members));
+        EXPECT_EQ(answers.asked, 1u);
+    }
+    std::string out = MakeScratchFolder("rar_password_listed");
+    std::string report;
+    {
+        RarPasswordAnswers answers({""});
+        EXPECT_EQ(Extract(archive, out, &report), 0) << report;
+        EXPECT_EQ(answers.asked, 0u);
+    }
+    EXPECT_EQ(FilesBelow(out), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "d.txt"}));
+    // Taken by that command: the next one asks again.
+    out = MakeScratchFolder("rar_password_listed_again");
+    RarPasswordAnswers cancel({""});
+    EXPECT_EQ(Extract(archive, out, &report), 0x8015) << report;
+    EXPECT_EQ(cancel.asked, 1u);
+    EXPECT_TRUE(FilesBelow(out).empty());
+}
+
 TEST_F(UnrarPassword, EncryptedFixturesExtractWithTheirPasswords) {
     const std::string a = "a.txt", b = "b.txt", c = "c.txt", d = "d.txt";
     const std::map<std::string, uint32_t> abcd = {
