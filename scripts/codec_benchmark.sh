@@ -30,22 +30,8 @@ if [ ! -f "$sevenzip" ]; then
 fi
 
 corpus=$BENCH/corpus
-if [ ! -d "$corpus" ]; then
-  mkdir -p "$corpus/lib"
-  cp -rL /usr/include "$corpus/include" 2>/dev/null || true
-  total=0
-  for f in $(ls -S /usr/lib/x86_64-linux-gnu/*.so.* 2>/dev/null); do
-    [ -f "$f" ] || continue
-    size=$(stat -Lc %s "$f")
-    [ $((total + size)) -gt 41943040 ] && continue
-    cp -L "$f" "$corpus/lib/"
-    total=$((total + size))
-  done
-  # Windows names ignore case: of xt_connmark.h and xt_CONNMARK.h keep one.
-  find "$corpus" -type f | awk '{ l = tolower($0); if (seen[l]++) print }' | while read -r f; do rm -f "$f"; done
-fi
-bytes=$(find "$corpus" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s }')
-echo "corpus: $(find "$corpus" -type f | wc -l) files, $(awk "BEGIN{printf \"%.1f\", $bytes/1048576}") MB"
+. "$PAKELO_ROOT/scripts/bench_corpus.sh"
+pakelo_bench_corpus "$corpus"
 
 work=$BENCH/work
 rm -rf "$work" && mkdir -p "$work"

@@ -16,22 +16,8 @@ pakelo_wine
 trap pakelo_cleanup EXIT
 
 corpus=$BENCH/corpus
-if [ ! -d "$corpus" ]; then
-  mkdir -p "$corpus/lib"
-  # Links are followed (dangling ones are left out): the corpus is plain files.
-  cp -rL /usr/include "$corpus/include" 2>/dev/null || true
-  total=0
-  for f in $(ls -S /usr/lib/x86_64-linux-gnu/*.so.* 2>/dev/null); do
-    [ -f "$f" ] || continue
-    size=$(stat -Lc %s "$f")
-    [ $((total + size)) -gt 41943040 ] && continue
-    cp -L "$f" "$corpus/lib/"
-    total=$((total + size))
-  done
-  # Windows names ignore case: of xt_connmark.h and xt_CONNMARK.h keep one.
-  find "$corpus" -type f | awk '{ l = tolower($0); if (seen[l]++) print }' | while read -r f; do rm -f "$f"; done
-fi
-bytes=$(du -sb "$corpus" | cut -f1)
+. "$PAKELO_ROOT/scripts/bench_corpus.sh"
+pakelo_bench_corpus "$corpus"
 
 seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null 2>&1; end=$(date +%s.%N); awk "BEGIN{printf \"%.2f\", $end-$start}"; }
 work=$BENCH/work
