@@ -13,6 +13,7 @@
 // answers 0 once the desktop is there, also when a holder already runs.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 static const char HolderMutexName[] = "PakeloTestDesktopHolder";
@@ -43,9 +44,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     char self[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
     if (!ready || length == 0 || length >= sizeof self) return 1;
-    char line[MAX_PATH + 16] = "\"";
-    strncat(line, self, MAX_PATH);
-    strcat(line, "\" --hold");
+    char line[MAX_PATH + 16];
+    snprintf(line, sizeof line, "\"%s\" --hold", self);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
